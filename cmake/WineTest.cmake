@@ -1,0 +1,23 @@
+# A GoogleTest program run under Wine by ctest, one ctest entry per program.
+#   add_wine_test(NAME name SOURCES a.cpp b.cpp LIBS lib1 lib2 [POP3_SERVER])
+# POP3_SERVER makes the test wait for the loopback Dovecot fixture.
+function(add_wine_test)
+  cmake_parse_arguments(T "POP3_SERVER" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest_main)
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  set_tests_properties(${T_NAME} PROPERTIES TIMEOUT 600)
+  if(T_POP3_SERVER)
+    require_pop3_server(${T_NAME})
+  endif()
+endfunction()
+
+# A benchmark program; scripts/bench runs every one of them.
+function(add_wine_bench)
+  cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${B_NAME} ${B_SOURCES})
+  target_include_directories(${B_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/bench)
+  target_link_libraries(${B_NAME} PRIVATE ${B_LIBS})
+  set_property(GLOBAL APPEND PROPERTY WINE_BENCHES ${B_NAME})
+endfunction()

@@ -1,0 +1,109 @@
+#include "classlib/SysUtils.h"
+
+#include <cstddef>
+
+String Format(const String& fmt, std::initializer_list<TFormatArg> args)
+{
+    String out;
+    auto next = args.begin();
+    auto take = [&](bool wantNumber) -> const TFormatArg& {
+        if (next == args.end() || next->IsNumber() != wantNumber)
+            throw EConvertError("Format '" + fmt + "' invalid or incompatible with argument");
+        return *next++;
+    };
+    for (size_t i = 0; i < fmt.size(); ++i) {
+        if (fmt[i] != '%' || i + 1 == fmt.size()) {
+            out += fmt[i];
+            continue;
+        }
+        switch (fmt[++i]) {
+        case '%': out += '%'; break;
+        case 'd': out += IntToStr(take(true).Number()); break;
+        case 's': out += take(false).Text(); break;
+        default: throw EConvertError("Format '" + fmt + "' invalid or incompatible with argument");
+        }
+    }
+    return out;
+}
+
+String IntToStr(long long value)
+{
+    return std::to_string(value);
+}
+
+namespace {
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool IsSpaceOrControl(char c)
+{
+    return static_cast<unsigned char>(c) <= ' ';
+}
+
+}  // namespace
+
+bool TryStrToInt(const String& text, int32_t& value)
+{
+    size_t i = text.find_first_not_of(' ');
+    if (i == String::npos) return false;
+
+    bool hex = false;
+    if (text[i] == '$' || text[i] == 'x' || text[i] == 'X') {
+        hex = true;
+        ++i;
+    } else if (text[i] == '0' && i + 1 < text.size() && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+        hex = true;
+        i += 2;
+    }
+    bool negative = false;
+    if (!hex && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    if (i == text.size()) return false;
+
+    const long long limit = negative ? 2147483648LL : 2147483647LL;
+    const int base = hex ? 16 : 10;
+    long long magnitude = 0;
+    for (; i < text.size(); ++i) {
+        int digit = hex ? HexDigit(text[i]) : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
+        if (digit < 0) return false;
+        magnitude = magnitude * base + digit;
+        if (magnitude > limit) return false;
+    }
+    value = static_cast<int32_t>(negative ? -magnitude : magnitude);
+    return true;
+}
+
+int32_t StrToInt(const String& text)
+{
+    int32_t value = 0;
+    if (!TryStrToInt(text, value))
+        throw EConvertError(Format("'%s' is not a valid integer value", {text}));
+    return value;
+}
+
+String TrimLeft(const String& s)
+{
+    size_t first = 0;
+    while (first < s.size() && IsSpaceOrControl(s[first])) ++first;
+    return s.substr(first);
+}
+
+String TrimRight(const String& s)
+{
+    size_t end = s.size();
+    while (end > 0 && IsSpaceOrControl(s[end - 1])) --end;
+    return s.substr(0, end);
+}
+
+String Trim(const String& s)
+{
+    return TrimLeft(TrimRight(s));
+}

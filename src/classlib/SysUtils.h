@@ -1,0 +1,65 @@
+// Text, numbers and the exception family shared by every subsystem.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <initializer_list>
+#include <string>
+
+// A counted byte string in the system's single-byte code page; empty and missing are the same.
+using String = std::string;
+
+class Exception : public std::exception {
+public:
+    explicit Exception(String message) : FMessage(std::move(message)) {}
+    const String& Message() const { return FMessage; }
+    const char* what() const noexcept override { return FMessage.c_str(); }
+
+private:
+    String FMessage;
+};
+
+class EConvertError : public Exception {
+    using Exception::Exception;
+};
+
+class EOutOfResources : public Exception {
+    using Exception::Exception;
+};
+
+// One argument of Format: a number for %d, a text for %s.
+class TFormatArg {
+public:
+    TFormatArg(int value) : FIsNumber(true), FNumber(value) {}
+    TFormatArg(long value) : FIsNumber(true), FNumber(value) {}
+    TFormatArg(long long value) : FIsNumber(true), FNumber(value) {}
+    TFormatArg(unsigned value) : FIsNumber(true), FNumber(value) {}
+    TFormatArg(unsigned long value) : FIsNumber(true), FNumber(value) {}
+    TFormatArg(unsigned long long value) : FIsNumber(true), FNumber(static_cast<long long>(value)) {}
+    TFormatArg(const char* text) : FText(text) {}
+    TFormatArg(String text) : FText(std::move(text)) {}
+
+    bool IsNumber() const { return FIsNumber; }
+    long long Number() const { return FNumber; }
+    const String& Text() const { return FText; }
+
+private:
+    bool FIsNumber = false;
+    long long FNumber = 0;
+    String FText;
+};
+
+// %s, %d and %% only; a directive that does not match its argument raises EConvertError.
+String Format(const String& fmt, std::initializer_list<TFormatArg> args);
+
+String IntToStr(long long value);
+
+// Leading spaces; then an optional sign and decimal digits, or hexadecimal digits after "$",
+// "x" or "0x" (no sign). The whole text must be used and fit a 32-bit signed integer.
+bool TryStrToInt(const String& text, int32_t& value);
+int32_t StrToInt(const String& text);  // EConvertError "'%s' is not a valid integer value"
+
+// Trimming removes spaces and control characters, as the class library always has.
+String Trim(const String& s);
+String TrimLeft(const String& s);
+String TrimRight(const String& s);

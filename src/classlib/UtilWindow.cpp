@@ -1,0 +1,54 @@
+#include "classlib/UtilWindow.h"
+
+#include "classlib/Application.h"
+
+namespace {
+
+const char* const UtilWindowClass = "TUtilWindow";
+
+void RegisterUtilWindowClass(WNDPROC proc)
+{
+    WNDCLASSA existing;
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    if (GetClassInfoA(instance, UtilWindowClass, &existing)) return;
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = proc;
+    wc.hInstance = instance;
+    wc.lpszClassName = UtilWindowClass;
+    RegisterClassA(&wc);
+}
+
+}  // namespace
+
+TUtilWindow::TUtilWindow(TObject* sender, TWndMethod method) : FSender(sender), FMethod(method)
+{
+    RegisterUtilWindowClass(&WindowProc);
+    FHandle = CreateWindowExA(0, UtilWindowClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                              GetModuleHandleA(nullptr), nullptr);
+    if (!FHandle) throw EOutOfResources("Unable to create a hidden window");
+    SetWindowLongPtrA(FHandle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+}
+
+TUtilWindow::~TUtilWindow()
+{
+    SetWindowLongPtrA(FHandle, GWLP_USERDATA, 0);
+    DestroyWindow(FHandle);
+}
+
+LRESULT TUtilWindow::Default(const TMessage& message) const
+{
+    return DefWindowProcA(FHandle, message.Msg, message.WParam, message.LParam);
+}
+
+LRESULT CALLBACK TUtilWindow::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    auto* self = reinterpret_cast<TUtilWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    if (!self) return DefWindowProcA(hwnd, msg, wParam, lParam);
+    TMessage message{msg, wParam, lParam, 0};
+    try {
+        self->FMethod(message);
+    } catch (...) {
+        Application->HandleException(self->FSender);
+    }
+    return message.Result;
+}

@@ -1,0 +1,36 @@
+// A hidden message-only window whose messages go to an object's method: how non-visual
+// components (timers) receive window messages on the GUI thread.
+#pragma once
+
+#include <windows.h>
+
+#include "classlib/Events.h"
+
+struct TMessage {
+    UINT Msg;
+    WPARAM WParam;
+    LPARAM LParam;
+    LRESULT Result;
+};
+
+using TWndMethod = TMethod<void(TMessage& Message)>;
+
+class TUtilWindow {
+public:
+    // `sender` is what an escaping exception is reported against.
+    TUtilWindow(TObject* sender, TWndMethod method);
+    ~TUtilWindow();
+    TUtilWindow(const TUtilWindow&) = delete;
+    TUtilWindow& operator=(const TUtilWindow&) = delete;
+
+    HWND Handle() const { return FHandle; }
+    // What the window does with a message its method leaves alone.
+    LRESULT Default(const TMessage& message) const;
+
+private:
+    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+    TObject* FSender;
+    TWndMethod FMethod;
+    HWND FHandle = nullptr;
+};

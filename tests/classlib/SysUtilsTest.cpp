@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include "classlib/SysUtils.h"
+
+namespace {
+
+struct IntCase {
+    const char* text;
+    bool ok;
+    int32_t value;
+};
+
+TEST(StrToInt, AcceptsAndRejectsByTheConversionRules)
+{
+    const IntCase cases[] = {
+        {"0", true, 0},
+        {"42", true, 42},
+        {"   42", true, 42},
+        {"+7", true, 7},
+        {"-7", true, -7},
+        {"007", true, 7},
+        {"2147483647", true, 2147483647},
+        {"-2147483648", true, INT32_MIN},
+        {"$1F", true, 31},
+        {"$ff", true, 255},
+        {"x1a", true, 26},
+        {"X1A", true, 26},
+        {"0x10", true, 16},
+        {"0X7FFFFFFF", true, 2147483647},
+        {"", false, 0},
+        {"   ", false, 0},
+        {"2147483648", false, 0},
+        {"-2147483649", false, 0},
+        {"$80000000", false, 0},
+        {"12 ", false, 0},
+        {"1a", false, 0},
+        {"abc", false, 0},
+        {"-", false, 0},
+        {"+", false, 0},
+        {"$", false, 0},
+        {"0x", false, 0},
+        {"-$10", false, 0},
+        {"$-10", false, 0},
+        {"\t5", false, 0},
+        {"- 5", false, 0},
+    };
+    for (const IntCase& c : cases) {
+        int32_t value = 0;
+        EXPECT_EQ(c.ok, TryStrToInt(c.text, value)) << '"' << c.text << '"';
+        if (c.ok) {
+            EXPECT_EQ(c.value, value) << '"' << c.text << '"';
+        }
+    }
+}
+
+TEST(StrToInt, FailureNamesTheText)
+{
+    try {
+        StrToInt("1x");
+        FAIL() << "no exception";
+    } catch (const EConvertError& e) {
+        EXPECT_EQ("'1x' is not a valid integer value", e.Message());
+    }
+}
+
+TEST(Format, ReplacesTextsAndNumbers)
+{
+    EXPECT_EQ("wsock32.dll: WSAStartup error #10091", Format("%s: WSAStartup error #%d", {"wsock32.dll", 10091}));
+    EXPECT_EQ("100% -5", Format("100%% %d", {-5}));
+    EXPECT_THROW(Format("%d", {"text"}), EConvertError);
+    EXPECT_THROW(Format("%s %s", {"one"}), EConvertError);
+}
+
+TEST(Trim, RemovesSpacesAndControlCharacters)
+{
+    EXPECT_EQ("a b", Trim(" \t a b\r\n"));
+    EXPECT_EQ("a ", TrimLeft("  a "));
+    EXPECT_EQ("  a", TrimRight("  a \r"));
+    EXPECT_EQ("", Trim("   "));
+}
+
+}  // namespace
