@@ -63,6 +63,15 @@ void TApplication::ProcessMessages()
     }
 }
 
+void TApplication::ProcessMessagesOrIdle(DWORD maxWaitMs)
+{
+    bool handledAny = false;
+    while (ProcessMessage()) handledAny = true;
+    // MWMO_INPUTAVAILABLE: wake at once for input that is queued but was already seen by an
+    // earlier peek, not only for input that arrives from now on.
+    if (!handledAny) MsgWaitForMultipleObjectsEx(0, nullptr, maxWaitMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+}
+
 void TApplication::HandleMessage()
 {
     if (!ProcessMessage()) WaitMessage();

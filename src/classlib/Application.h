@@ -19,6 +19,9 @@ public:
     void Initialize();
     // Handles every pending message, then returns without waiting.
     void ProcessMessages();
+    // Handles every pending message; when there was none, blocks until one arrives or maxWaitMs
+    // pass. One pass of a nested loop that must keep running without spinning a core.
+    void ProcessMessagesOrIdle(DWORD maxWaitMs);
     // Waits for one message and handles it.
     void HandleMessage();
     // Runs the message loop until Terminate or until the main form closes.

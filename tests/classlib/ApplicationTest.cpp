@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 #include "classlib/Application.h"
@@ -50,6 +51,25 @@ TEST(Application, AHandledMessageIsDroppedAndNeverDispatched)
     Application->ProcessMessages();
     EXPECT_EQ(1, filtered);
     EXPECT_EQ(1, probe.received);
+}
+
+TEST(Application, ProcessMessagesOrIdleHandlesWhatIsPendingAndWakesForWhatArrives)
+{
+    TProbeWindow probe;
+    PostMessageA(probe.window.Handle(), WM_PROBE, 0, 0);
+    PostMessageA(probe.window.Handle(), WM_PROBE, 0, 0);
+    Application->ProcessMessagesOrIdle(INFINITE);
+    EXPECT_EQ(2, probe.received);
+
+    // An idle pass sleeps until a message arrives; the next pass handles it.
+    std::thread poster([&] {
+        Sleep(50);
+        PostMessageA(probe.window.Handle(), WM_PROBE, 0, 0);
+    });
+    Application->ProcessMessagesOrIdle(INFINITE);
+    poster.join();
+    Application->ProcessMessagesOrIdle(0);
+    EXPECT_EQ(3, probe.received);
 }
 
 struct TTickCounter {
