@@ -1,0 +1,71 @@
+// The loopback Dovecot POP3 server that scripts/pop3-server runs for tests and benchmarks:
+// where it listens and which accounts it has (scripts/make-mailboxes writes them).
+//
+//   std::string why;
+//   int port = Pop3ServerPort(&why);
+//   ASSERT_NE(port, 0) << why;
+//
+// ctest sets POP3_SERVER_DIR for tests registered with require_pop3_server(); to run a test by
+// hand, start the server and set it yourself (a Unix path, or a Windows one).
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+struct Pop3Account {
+  const char* user;
+  const char* pass;
+  int messages;
+};
+
+// Fresh on every server start.
+inline constexpr Pop3Account kPop3Small{"small", "small-pw", 3};
+// Bodies with lines ".", "..", ".x", "..." (message 1), a 300-character line (2), a last line "." (3).
+inline constexpr Pop3Account kPop3Dots{"dots", "dots-pw", 3};
+// For tests that delete: the other accounts stay as they are.
+inline constexpr Pop3Account kPop3Dele{"dele", "dele-pw", 3};
+// Only after `scripts/make-mailboxes DIR --bench`.
+inline constexpr Pop3Account kPop3Big{"big", "big-pw", 100000};
+inline constexpr Pop3Account kPop3Huge{"huge", "huge-pw", 1};
+
+inline constexpr const char* kPop3Host = "127.0.0.1";
+
+// Wine shows the Unix file system as drive Z:.
+inline std::string Pop3ServerFile(const char* dir, const char* name) {
+  std::string path = dir;
+  if (!path.empty() && path[0] == '/') path = "Z:" + path;
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  if (!path.empty() && path.back() != '\\') path += '\\';
+  return path + name;
+}
+
+// The server's port, or 0 with the reason in *why (or on stderr when why is null).
+inline int Pop3ServerPort(std::string* why = nullptr) {
+  std::string problem;
+  int port = 0;
+  const char* dir = std::getenv("POP3_SERVER_DIR");
+  if (dir == nullptr || *dir == '\0') {
+    problem = "POP3_SERVER_DIR is not set: run the test through ctest, or start scripts/pop3-server "
+              "and set POP3_SERVER_DIR to its folder";
+  } else {
+    std::string file = Pop3ServerFile(dir, "port");
+    if (std::FILE* f = std::fopen(file.c_str(), "r")) {
+      if (std::fscanf(f, "%d", &port) != 1 || port <= 0 || port > 65535) {
+        port = 0;
+        problem = "no port number in " + file;
+      }
+      std::fclose(f);
+    } else {
+      problem = "cannot read " + file + ": is scripts/pop3-server running?";
+    }
+  }
+  if (port == 0) {
+    if (why != nullptr)
+      *why = problem;
+    else
+      std::fprintf(stderr, "Pop3ServerPort: %s\n", problem.c_str());
+  }
+  return port;
+}
