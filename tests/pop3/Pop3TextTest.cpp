@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include "pop3/Pop3Text.h"
+
+namespace {
+
+using namespace Pop3Text;
+
+TEST(Pop3Text, SkipSpacesPassesTabLfCrAndSpaceOnly)
+{
+    struct Case {
+        String text;
+        size_t from;
+        size_t to;
+    };
+    const Case cases[] = {
+        {"", 0, 0},
+        {"abc", 0, 0},
+        {" \t\r\n7", 0, 4},
+        {"1  2", 1, 3},
+        {"   ", 0, 3},
+        {"\v7", 0, 0},
+        {"\f7", 0, 0},
+        {String("\0 7", 3), 0, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.to, SkipSpaces(c.text, c.from)) << '"' << c.text << '"';
+}
+
+TEST(Pop3Text, ReadNumberReadsDigitsAfterBlanksAndWrapsAt32Bits)
+{
+    struct Case {
+        String text;
+        size_t from;
+        int32_t value;
+    };
+    const Case cases[] = {
+        {"120", 0, 120},
+        {"  \t42 7", 0, 42},
+        {"007", 0, 7},
+        {"12abc", 0, 12},
+        {"abc", 0, 0},
+        {"", 0, 0},
+        {"-5", 0, 0},
+        {"+5", 0, 0},
+        {"x 99", 1, 99},
+        {"2147483647", 0, 2147483647},
+        {"2147483648", 0, INT32_MIN},
+        {"4294967295", 0, -1},
+        {"4294967296", 0, 0},
+        {"4294967297", 0, 1},
+        {"12345678901", 0, -539222987},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.value, ReadNumber(c.text, c.from)) << '"' << c.text << '"';
+}
+
+TEST(Pop3Text, ExtractNumbersTakesTheFirstTwoNumbers)
+{
+    struct Case {
+        String text;
+        bool ok;
+        int32_t first;
+        int32_t second;
+    };
+    const Case cases[] = {
+        {"1 120", true, 1, 120},
+        {"+OK 3 1200", true, 3, 1200},
+        {"+OK 3 1200 octets", true, 3, 1200},
+        {"2\t\t340", true, 2, 340},
+        {"msg7 size 9", true, 7, 0},  // something other than a digit stands after the blanks
+        {"7x9", true, 7, 0},
+        {"12 -5", true, 12, 0},
+        {"", false, 0, 0},
+        {"+OK", false, 0, 0},
+        {"no digits here", false, 0, 0},
+        {"+OK 3", false, 0, 0},  // the first number is thrown away too
+        {"+OK 3   ", false, 0, 0},
+        {"4294967297 2", true, 1, 2},
+    };
+    for (const Case& c : cases) {
+        int32_t first = 55;
+        int32_t second = 66;
+        EXPECT_EQ(c.ok, ExtractNumbers(c.text, first, second)) << '"' << c.text << '"';
+        EXPECT_EQ(c.first, first) << '"' << c.text << '"';
+        EXPECT_EQ(c.second, second) << '"' << c.text << '"';
+    }
+}
+
+TEST(Pop3Text, TimeStampRunsFromTheFirstLessThanThroughTheNextGreaterThan)
+{
+    struct Case {
+        String greeting;
+        String stamp;
+    };
+    const Case cases[] = {
+        {"+OK POP3 ready <1896.697170952@dbc.mtview.ca.us>", "<1896.697170952@dbc.mtview.ca.us>"},
+        {"+OK <a> and <b>", "<a>"},
+        {"+OK <<a>>", "<<a>"},
+        {"+OK <>", "<>"},
+        {"+OK Dovecot ready.", ""},
+        {"+OK > before <", ""},
+        {"+OK <unclosed", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.stamp, TimeStamp(c.greeting)) << '"' << c.greeting << '"';
+}
+
+TEST(Pop3Text, DotStuffing)
+{
+    struct Case {
+        String line;
+        bool terminator;
+        String data;
+    };
+    const Case cases[] = {
+        {".", true, ""},
+        {"..", false, "."},
+        {".x", false, "x"},
+        {"...", false, ".."},
+        {"", false, ""},
+        {"a.", false, "a."},
+        {" .", false, " ."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.terminator, IsTerminator(c.line)) << '"' << c.line << '"';
+        if (!c.terminator) {
+            EXPECT_EQ(c.data, Unstuff(c.line)) << '"' << c.line << '"';
+        }
+    }
+}
+
+TEST(Pop3Text, SingleLineTextHasNoCrLfOrNul)
+{
+    struct Case {
+        String text;
+        bool single;
+    };
+    const Case cases[] = {
+        {"USER alice", true},
+        {"", true},
+        {"USER al\tice x", true},
+        {"USER alice\rDELE 1", false},
+        {"USER alice\nDELE 1", false},
+        {"USER alice\r\n", false},
+        {String("USER al\0ice", 11), false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.single, IsSingleLine(c.text)) << '"' << c.text << '"';
+}
+
+TEST(Pop3Text, CommandEchoMasksThePasswordWithAFixedMask)
+{
+    struct Case {
+        String command;
+        String echo;
+    };
+    const Case cases[] = {
+        {"USER alice", "> USER alice"},
+        {"LIST", "> LIST"},
+        {"TOP 1 0", "> TOP 1 0"},
+        {"PASS secret", "> PASS ****"},
+        {"PASS a", "> PASS ****"},
+        {"PASS averyveryverylongpassword", "> PASS ****"},
+        {"PASS ", "> PASS ****"},
+        {"PASS", "> PASS ****"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.echo, CommandEcho(c.command)) << '"' << c.command << '"';
+}
+
+}  // namespace
