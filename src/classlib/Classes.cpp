@@ -4,6 +4,8 @@
 #include <cctype>
 #include <map>
 
+#include "classlib/Published.h"
+
 namespace {
 
 void Erase(std::vector<TComponent*>& list, TComponent* item)
@@ -12,6 +14,21 @@ void Erase(std::vector<TComponent*>& list, TComponent* item)
 }
 
 }  // namespace
+
+const TPropList& TObject::Published()
+{
+    static const TPropList list;
+    return list;
+}
+
+const TPropList& TComponent::Published()
+{
+    static const TPropList list({
+        Property("Name", &TComponent::Name, &TComponent::SetName),
+        Property("Tag", &TComponent::Tag, &TComponent::SetTag),
+    });
+    return list;
+}
 
 TComponent::TComponent(TComponent* AOwner)
 {
@@ -119,23 +136,23 @@ void TComponent::Destroying()
 
 namespace {
 
-std::map<String, TComponentFactory>& Registry()
+std::map<String, TComponentClass>& Registry()
 {
-    static std::map<String, TComponentFactory> registry;
+    static std::map<String, TComponentClass> registry;
     return registry;
 }
 
 }  // namespace
 
-void RegisterComponentClass(const String& className, TComponentFactory factory)
+void RegisterComponentClass(const String& className, const TComponentClass& componentClass)
 {
-    Registry()[className] = factory;
+    Registry()[className] = componentClass;
 }
 
-TComponentFactory FindComponentClass(const String& className)
+const TComponentClass* FindComponentClass(const String& className)
 {
     auto it = Registry().find(className);
-    return it == Registry().end() ? nullptr : it->second;
+    return it == Registry().end() ? nullptr : &it->second;
 }
 
 int TStrings::IndexOf(const String& s) const

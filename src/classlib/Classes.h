@@ -7,11 +7,16 @@
 #include "classlib/Events.h"
 #include "classlib/SysUtils.h"
 
+class TPropList;
+
 class TObject {
 public:
     virtual ~TObject() = default;
     // The class name a stored description uses for this object.
     virtual String ClassName() const { return "TObject"; }
+    // The published properties of this class (none); classlib/Published.h tells how a class
+    // publishes its own.
+    static const TPropList& Published();
 };
 
 enum TOperation { opInsert, opRemove };
@@ -30,6 +35,7 @@ public:
     TComponent& operator=(const TComponent&) = delete;
 
     String ClassName() const override { return "TComponent"; }
+    static const TPropList& Published();  // Name, Tag
 
     TComponent* Owner() const { return FOwner; }
     int ComponentCount() const { return static_cast<int>(FComponents.size()); }
@@ -61,6 +67,11 @@ public:
     // Called after a stored description has set every property and resolved every reference.
     virtual void Loaded() { SetLoading(false); }
 
+    // The component that a stored description nests this one in, and that it is put into when
+    // read: a control's parent. Components without a parent have none.
+    virtual TComponent* GetParentComponent() const { return nullptr; }
+    virtual void SetParentComponent(TComponent*) {}
+
 protected:
     virtual void Notification(TComponent* AComponent, TOperation Operation);
 
@@ -81,17 +92,21 @@ private:
     unsigned FComponentState = 0;
 };
 
-// Creates components by class name, for the stored-description reader. Each library registers
-// its classes from a function the program calls, since a static library's initialisers are
-// dropped by the linker unless something refers to them.
+// The classes a stored description can name: how to create each and what it publishes. Each
+// library registers its classes from a function the program calls, since a static library's
+// initialisers are dropped by the linker unless something refers to them.
 using TComponentFactory = TComponent* (*)(TComponent* owner);
-void RegisterComponentClass(const String& className, TComponentFactory factory);
-TComponentFactory FindComponentClass(const String& className);  // null when unknown
+struct TComponentClass {
+    TComponentFactory Create;
+    const TPropList& (*Published)();
+};
+void RegisterComponentClass(const String& className, const TComponentClass& componentClass);
+const TComponentClass* FindComponentClass(const String& className);  // null when unknown
 
 template <class T>
 void RegisterComponentClass(const String& className)
 {
-    RegisterComponentClass(className, [](TComponent* owner) -> TComponent* { return new T(owner); });
+    RegisterComponentClass(className, {[](TComponent* owner) -> TComponent* { return new T(owner); }, &T::Published});
 }
 
 class TStrings : public TObject {

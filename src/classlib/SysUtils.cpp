@@ -1,5 +1,7 @@
 #include "classlib/SysUtils.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstddef>
 
 String Format(const String& fmt, std::initializer_list<TFormatArg> args)
@@ -106,4 +108,11 @@ String TrimRight(const String& s)
 String Trim(const String& s)
 {
     return TrimLeft(TrimRight(s));
+}
+
+bool SameText(const String& a, const String& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
 }

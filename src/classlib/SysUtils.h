@@ -59,6 +59,9 @@ String IntToStr(long long value);
 bool TryStrToInt(const String& text, int32_t& value);
 int32_t StrToInt(const String& text);  // EConvertError "'%s' is not a valid integer value"
 
+// Equal but for the case of ASCII letters, as identifiers compare.
+bool SameText(const String& a, const String& b);
+
 // Trimming removes spaces and control characters, as the class library always has.
 String Trim(const String& s);
 String TrimLeft(const String& s);

@@ -89,9 +89,9 @@ TEST(Registry, CreatesARegisteredClassByName)
     };
     RegisterComponentClass<TWidget>("TWidget");
     TComponent owner(nullptr);
-    TComponentFactory factory = FindComponentClass("TWidget");
-    ASSERT_NE(nullptr, factory);
-    TComponent* made = factory(&owner);
+    const TComponentClass* widgetClass = FindComponentClass("TWidget");
+    ASSERT_NE(nullptr, widgetClass);
+    TComponent* made = widgetClass->Create(&owner);
     EXPECT_EQ("TWidget", made->ClassName());
     EXPECT_EQ(&owner, made->Owner());
     EXPECT_EQ(nullptr, FindComponentClass("TNoSuchClass"));
