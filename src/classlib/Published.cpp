@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-TIdentMap::TIdentMap(std::initializer_list<const char*> names)
+TIdentMap::TIdentMap(std::initializer_list<const char*> names) : FEnumeration(true)
 {
     long long value = 0;
     for (const char* name : names) FIdents.push_back({value++, name});

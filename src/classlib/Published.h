@@ -32,6 +32,8 @@
 //                         The names are declared next to the enumeration:
 //                             inline const TIdentMap AlignNames{"alNone", "alTop", ...};
 //                             Property("Align", &TControl::Align, &TControl::SetAlign, AlignNames)
+//                         An enumeration that is a number with some named values (TColor) takes
+//                         {value, name} pairs instead, and is an Integer of its underlying type.
 //   String                String
 //   TMethod<Sig>          Event: bound by name to a published method of the same signature
 //   T*, T a TComponent    Component: a reference to another component by name, or nil
@@ -73,11 +75,14 @@ public:
     TIdentMap(std::initializer_list<TIdent> idents);
 
     bool Empty() const { return FIdents.empty(); }
+    // Made from a list of names: every value of the type has one.
+    bool IsEnumeration() const { return FEnumeration; }
     const String* NameOf(long long value) const;  // null when the value has no name
     bool ValueOf(const String& name, long long& value) const;  // names compare case-insensitively
 
 private:
     std::vector<TIdent> FIdents;
+    bool FEnumeration = false;
 };
 
 enum class TPropKind { Integer, Boolean, Enumeration, Set, String, Event, Component, Strings, Object, Field, Method };
@@ -244,6 +249,14 @@ TPropInfo Describe(const char* name, TIdentMap idents)
     if constexpr (KindOf<T>() == TPropKind::Integer) {
         info.Min = std::numeric_limits<T>::min();
         info.Max = static_cast<long long>(std::numeric_limits<T>::max());
+    }
+    if constexpr (std::is_enum_v<T>) {
+        if (!info.Idents.Empty() && !info.Idents.IsEnumeration()) {
+            using Number = std::underlying_type_t<T>;
+            info.Kind = TPropKind::Integer;
+            info.Min = std::numeric_limits<Number>::min();
+            info.Max = static_cast<long long>(std::numeric_limits<Number>::max());
+        }
     }
     if constexpr (IsMethod<T>::value) info.Signature = &typeid(typename IsMethod<T>::Signature);
     if constexpr (KindOf<T>() == TPropKind::Object) info.Properties = &std::remove_pointer_t<T>::Published;

@@ -1,43 +1,38 @@
-// A set of the values of a small enumeration (at most 32 values), such as a form's BorderIcons
-// or a font's Style: TSet<TBorderIcon>{biSystemMenu, biMinimize}.
+// A small set of enumeration values, held as bits: font styles, border icons, shift states.
 #pragma once
 
 #include <initializer_list>
 
-template <class E>
+template <typename E>
 class TSet {
 public:
     constexpr TSet() = default;
     constexpr TSet(std::initializer_list<E> items)
     {
-        for (E item : items) Include(item);
+        for (E e : items) FBits |= Bit(e);
     }
 
-    constexpr bool Contains(E item) const { return (FBits >> static_cast<unsigned>(item)) & 1u; }
-    constexpr TSet& Include(E item)
-    {
-        FBits |= 1u << static_cast<unsigned>(item);
-        return *this;
-    }
-    constexpr TSet& Exclude(E item)
-    {
-        FBits &= ~(1u << static_cast<unsigned>(item));
-        return *this;
-    }
+    constexpr bool Contains(E e) const { return (FBits & Bit(e)) != 0; }
     constexpr bool Empty() const { return FBits == 0; }
+    constexpr TSet& Include(E e) { FBits |= Bit(e); return *this; }
+    constexpr TSet& Exclude(E e) { FBits &= ~Bit(e); return *this; }
 
-    // Bit n stands for the value n.
-    constexpr unsigned Bits() const { return FBits; }
-    static constexpr TSet FromBits(unsigned bits)
-    {
-        TSet set;
-        set.FBits = bits;
-        return set;
-    }
-
+    constexpr TSet operator+(TSet other) const { return FromBits(FBits | other.FBits); }
+    constexpr TSet operator-(TSet other) const { return FromBits(FBits & ~other.FBits); }
+    constexpr TSet operator*(TSet other) const { return FromBits(FBits & other.FBits); }
     constexpr bool operator==(TSet other) const { return FBits == other.FBits; }
     constexpr bool operator!=(TSet other) const { return FBits != other.FBits; }
 
+    // Element e is bit e, as a stored set is written.
+    constexpr unsigned Bits() const { return FBits; }
+    static constexpr TSet FromBits(unsigned bits)
+    {
+        TSet s;
+        s.FBits = bits;
+        return s;
+    }
+
 private:
+    static constexpr unsigned Bit(E e) { return 1u << static_cast<unsigned>(e); }
     unsigned FBits = 0;
 };

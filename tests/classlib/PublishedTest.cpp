@@ -12,7 +12,9 @@ const TIdentMap ShadeNames{"shLight", "shDark"};
 enum TPart { ptTop, ptMiddle, ptBottom };
 const TIdentMap PartNames{"ptTop", "ptMiddle", "ptBottom"};
 using TParts = TSet<TPart>;
-const TIdentMap HueNames{{0xFF, "hRed"}, {-5, "hSystem"}};
+// A number with some named values, as colours are.
+enum THue : int32_t { hRed = 0xFF, hSystem = -5 };
+const TIdentMap HueNames{{hRed, "hRed"}, {hSystem, "hSystem"}};
 using TCountEvent = TMethod<void(TObject* Sender, int Count)>;
 
 // A sub-object stored in place, as a font is.
@@ -48,7 +50,7 @@ public:
     bool Active = false;
     TShade Shade = shLight;
     TParts Parts;
-    int32_t Hue = 0;
+    THue Hue = hRed;
     TNotifyEvent OnChange;
     TCountEvent OnCount;
 
@@ -173,6 +175,7 @@ TEST(Published, TakesEachKindFromTheCppType)
     EXPECT_EQ(INT32_MAX, Find(TGadget::Published(), "Count").Max);
     EXPECT_EQ(0, Find(TGadget::Published(), "Interval").Min);
     EXPECT_EQ(65535, Find(TGadget::Published(), "Interval").Max);
+    EXPECT_EQ(INT32_MIN, Find(TGadget::Published(), "Hue").Min);
     EXPECT_EQ(&TTrim::Published, Find(TGadget::Published(), "Trim").Properties);
 }
 
@@ -195,7 +198,7 @@ TEST(Published, WritesAndReadsBackThroughTheTable)
     EXPECT_EQ("Varnel Mail", gadget.Caption());
     EXPECT_EQ(shDark, gadget.Shade);
     EXPECT_EQ((TParts{ptTop, ptBottom}), gadget.Parts);
-    EXPECT_EQ(-5, gadget.Hue);
+    EXPECT_EQ(hSystem, gadget.Hue);
 
     EXPECT_EQ(-42, Find(props, "Count").Get(&gadget).Ordinal);
     EXPECT_EQ("Varnel Mail", Find(props, "Caption").Get(&gadget).Text);
