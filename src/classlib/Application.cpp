@@ -65,11 +65,10 @@ void TApplication::ProcessMessages()
 
 void TApplication::ProcessMessagesOrIdle(DWORD maxWaitMs)
 {
-    bool handledAny = false;
-    while (ProcessMessage()) handledAny = true;
-    // MWMO_INPUTAVAILABLE: wake at once for input that is queued but was already seen by an
-    // earlier peek, not only for input that arrives from now on.
-    if (!handledAny) MsgWaitForMultipleObjectsEx(0, nullptr, maxWaitMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    // MWMO_INPUTAVAILABLE returns at once for input already queued, also input an earlier peek
+    // has seen; an idle pass then costs one call to the system instead of a peek and a wait.
+    if (MsgWaitForMultipleObjectsEx(0, nullptr, maxWaitMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE) == WAIT_OBJECT_0)
+        ProcessMessages();
 }
 
 void TApplication::HandleMessage()

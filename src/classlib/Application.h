@@ -19,8 +19,8 @@ public:
     void Initialize();
     // Handles every pending message, then returns without waiting.
     void ProcessMessages();
-    // Handles every pending message; when there was none, blocks until one arrives or maxWaitMs
-    // pass. One pass of a nested loop that must keep running without spinning a core.
+    // Waits until a message is pending or maxWaitMs pass, then handles every pending message.
+    // One pass of a nested loop that must keep running without spinning a core.
     void ProcessMessagesOrIdle(DWORD maxWaitMs);
     // Waits for one message and handles it.
     void HandleMessage();
