@@ -43,6 +43,16 @@ void TControl::SetParent(TWinControl* AParent)
     if (AParent) AParent->InsertControl(this);
 }
 
+TComponent* TControl::GetParentComponent() const
+{
+    return FParent;
+}
+
+void TControl::SetParentComponent(TComponent* AParent)
+{
+    SetParent(dynamic_cast<TWinControl*>(AParent));
+}
+
 void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
 {
     if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight) return;

@@ -29,6 +29,8 @@ public:
 
     TWinControl* Parent() const { return FParent; }
     virtual void SetParent(TWinControl* AParent);
+    TComponent* GetParentComponent() const override;
+    void SetParentComponent(TComponent* AParent) override;
 
     int Left() const { return FLeft; }
     void SetLeft(int value) { SetBounds(value, FTop, FWidth, FHeight); }
