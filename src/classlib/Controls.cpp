@@ -3,6 +3,7 @@
 #include <windowsx.h>
 
 #include "classlib/DeviceContexts.h"
+#include "classlib/Published.h"
 #include "classlib/WinControl.h"
 
 TShiftState MouseShiftState(WPARAM keyFlags)
@@ -24,6 +25,19 @@ TShiftState KeyboardShiftState()
     if (GetKeyState(VK_CONTROL) < 0) shift.Include(ssCtrl);
     if (GetKeyState(VK_MENU) < 0) shift.Include(ssAlt);
     return shift;
+}
+
+const TIdentMap AlignNames{"alNone", "alTop", "alClient"};
+
+const TPropList& TControl::Published()
+{
+    static const TPropList list(TComponent::Published(), {
+        Property("Left", &TControl::Left, &TControl::SetLeft),
+        Property("Top", &TControl::Top, &TControl::SetTop),
+        Property("Width", &TControl::Width, &TControl::SetWidth),
+        Property("Height", &TControl::Height, &TControl::SetHeight),
+    });
+    return list;
 }
 
 TControl::TControl(TComponent* AOwner) : TComponent(AOwner)

@@ -12,6 +12,8 @@
 class TWinControl;
 
 enum TAlign { alNone, alTop, alClient };
+class TIdentMap;
+extern const TIdentMap AlignNames;  // for published TAlign properties
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 enum TShiftStateFlag { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
 using TShiftState = TSet<TShiftStateFlag>;
@@ -26,6 +28,7 @@ public:
     explicit TControl(TComponent* AOwner);
     ~TControl() override;
     String ClassName() const override { return "TControl"; }
+    static const TPropList& Published();  // Left, Top, Width, Height after Name and Tag
 
     TWinControl* Parent() const { return FParent; }
     virtual void SetParent(TWinControl* AParent);

@@ -2,14 +2,9 @@
 
 #include <utility>
 
-namespace {
+#include "classlib/Published.h"
 
-struct TColorName {
-    TColor Color;
-    const char* Name;
-};
-
-const TColorName ColorNames[] = {
+const TIdentMap ColorNames{
     {clBlack, "clBlack"}, {clMaroon, "clMaroon"}, {clGreen, "clGreen"}, {clOlive, "clOlive"},
     {clNavy, "clNavy"}, {clPurple, "clPurple"}, {clTeal, "clTeal"}, {clGray, "clGray"},
     {clSilver, "clSilver"}, {clRed, "clRed"}, {clLime, "clLime"}, {clYellow, "clYellow"},
@@ -27,8 +22,6 @@ const TColorName ColorNames[] = {
     {clInfoBk, "clInfoBk"},
 };
 
-}  // namespace
-
 COLORREF ColorToRGB(TColor color)
 {
     if (color < 0) return GetSysColor(color & 0xFF);
@@ -37,22 +30,17 @@ COLORREF ColorToRGB(TColor color)
 
 bool ColorToIdent(TColor color, String& ident)
 {
-    for (const TColorName& n : ColorNames)
-        if (n.Color == color) {
-            ident = n.Name;
-            return true;
-        }
-    return false;
+    const String* name = ColorNames.NameOf(color);
+    if (name) ident = *name;
+    return name != nullptr;
 }
 
 bool IdentToColor(const String& ident, TColor& color)
 {
-    for (const TColorName& n : ColorNames)
-        if (lstrcmpiA(n.Name, ident.c_str()) == 0) {
-            color = n.Color;
-            return true;
-        }
-    return false;
+    long long value = 0;
+    if (!ColorNames.ValueOf(ident, value)) return false;
+    color = static_cast<TColor>(value);
+    return true;
 }
 
 TGraphicsObject::~TGraphicsObject()
@@ -72,6 +60,30 @@ void TGraphicsObject::Changed(bool handleChanged)
     if (handleChanged) std::swap(old, FHandle);
     if (OnChange) OnChange(this);
     if (old) DeleteObject(old);
+}
+
+const TPropList& TFont::Published()
+{
+    static const TIdentMap charsetNames{
+        {ANSI_CHARSET, "ANSI_CHARSET"}, {DEFAULT_CHARSET, "DEFAULT_CHARSET"}, {SYMBOL_CHARSET, "SYMBOL_CHARSET"},
+        {MAC_CHARSET, "MAC_CHARSET"}, {SHIFTJIS_CHARSET, "SHIFTJIS_CHARSET"}, {HANGEUL_CHARSET, "HANGEUL_CHARSET"},
+        {JOHAB_CHARSET, "JOHAB_CHARSET"}, {GB2312_CHARSET, "GB2312_CHARSET"},
+        {CHINESEBIG5_CHARSET, "CHINESEBIG5_CHARSET"}, {GREEK_CHARSET, "GREEK_CHARSET"},
+        {TURKISH_CHARSET, "TURKISH_CHARSET"}, {VIETNAMESE_CHARSET, "VIETNAMESE_CHARSET"},
+        {HEBREW_CHARSET, "HEBREW_CHARSET"}, {ARABIC_CHARSET, "ARABIC_CHARSET"}, {BALTIC_CHARSET, "BALTIC_CHARSET"},
+        {RUSSIAN_CHARSET, "RUSSIAN_CHARSET"}, {THAI_CHARSET, "THAI_CHARSET"},
+        {EASTEUROPE_CHARSET, "EASTEUROPE_CHARSET"}, {OEM_CHARSET, "OEM_CHARSET"},
+    };
+    // Size is Height in points: storing Height is enough.
+    static const TPropList list(TObject::Published(), {
+        Property("Charset", &TFont::Charset, &TFont::SetCharset, charsetNames),
+        Property("Color", &TFont::Color, &TFont::SetColor, ColorNames),
+        Property("Height", &TFont::Height, &TFont::SetHeight),
+        Property("Name", &TFont::Name, &TFont::SetName),
+        Property("Pitch", &TFont::Pitch, &TFont::SetPitch, {"fpDefault", "fpVariable", "fpFixed"}),
+        Property("Style", &TFont::Style, &TFont::SetStyle, {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"}),
+    });
+    return list;
 }
 
 void TFont::Assign(const TFont& source)

@@ -60,6 +60,9 @@ COLORREF ColorToRGB(TColor color);
 // The stored names of the colours above ("clNavy"); false for a colour without a name.
 bool ColorToIdent(TColor color, String& ident);
 bool IdentToColor(const String& ident, TColor& color);
+// The same names, for published TColor properties.
+class TIdentMap;
+extern const TIdentMap ColorNames;
 
 // The common part of pens, brushes and fonts: the handle and the change notice.
 class TGraphicsObject : public TObject {
@@ -91,6 +94,7 @@ using TFontCharset = BYTE;
 class TFont : public TGraphicsObject {
 public:
     String ClassName() const override { return "TFont"; }
+    static const TPropList& Published();  // Charset, Color, Height, Name, Pitch, Style
 
     // Copies every attribute of `source`.
     void Assign(const TFont& source);
