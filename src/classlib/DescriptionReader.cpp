@@ -300,7 +300,7 @@ TFault TDescriptionReader::Mismatch(const TPropInfo& info, const TToken& token, 
     return TFault{token.Line, String("expected ") + expected + " for " + info.Name + ", found " + Describe(token)};
 }
 
-// An Integer, Boolean, Enumeration, Set or String value, starting at `token`.
+// An Integer, Boolean, Char, Enumeration, Set or String value, starting at `token`.
 TPropValue TDescriptionReader::ReadValue(const TPropInfo& info, const TToken& token)
 {
     switch (info.Kind) {
@@ -314,6 +314,9 @@ TPropValue TDescriptionReader::ReadValue(const TPropInfo& info, const TToken& to
         if (token.Is(TTokenKind::Name, "True")) return TPropValue::OfOrdinal(1);
         if (token.Is(TTokenKind::Name, "False")) return TPropValue::OfOrdinal(0);
         throw Mismatch(info, token, "True or False");
+    case TPropKind::Char:
+        if (token.Kind != TTokenKind::Quoted || token.Text.size() != 1) throw Mismatch(info, token, "one character");
+        return TPropValue::OfOrdinal(static_cast<unsigned char>(token.Text[0]));
     case TPropKind::Enumeration:
         if (token.Kind != TTokenKind::Name) throw Mismatch(info, token, "a name");
         return TPropValue::OfOrdinal(NamedValue(info, token));

@@ -88,6 +88,7 @@ String TDescriptionWriter::ValueText(TObject* instance, const TPropInfo& info, i
     switch (info.Kind) {
     case TPropKind::Boolean: return value.Ordinal ? "True" : "False";
     case TPropKind::String: return Quoted(value.Text);
+    case TPropKind::Char: return Quoted(String(1, static_cast<char>(value.Ordinal)));
     case TPropKind::Component:
         return value.Object ? static_cast<TComponent*>(value.Object)->Name() : "nil";
     case TPropKind::Event: return value.Method.Code ? MethodName(info, value.Method) : "nil";

@@ -27,6 +27,7 @@
 //   integers              Integer, bounded by the type (int32_t, Word = uint16_t, ...); a
 //                         TIdentMap as last argument names some values (colours: clBlack, ...)
 //   bool                  Boolean: True, False
+//   char                  Char: one character, written as a text ('*', or #0 for none)
 //   enumerations          Enumeration: its names, as a TIdentMap argument (alNone, alTop, ...)
 //   TSet<E>               Set: the names of E, as a TIdentMap argument ([biSystemMenu, biHelp])
 //                         The names are declared next to the enumeration:
@@ -85,7 +86,7 @@ private:
     bool FEnumeration = false;
 };
 
-enum class TPropKind { Integer, Boolean, Enumeration, Set, String, Event, Component, Strings, Object, Field, Method };
+enum class TPropKind { Integer, Boolean, Char, Enumeration, Set, String, Event, Component, Strings, Object, Field, Method };
 
 // A method pointer with its signature erased: what an event holds, and what a published
 // method gives when bound to its object.
@@ -97,7 +98,7 @@ struct TMethodRef {
 
 // The value of a property; which member is used depends on the kind.
 struct TPropValue {
-    long long Ordinal = 0;      // Integer, Boolean (0 or 1), Enumeration, Set (bit n = value n)
+    long long Ordinal = 0;      // Integer, Boolean (0 or 1), Char (0 to 255), Enumeration, Set (bit n = value n)
     String Text;                // String
     TObject* Object = nullptr;  // Component, Field, Strings, Object
     TMethodRef Method;          // Event, Method
@@ -193,6 +194,7 @@ template <class T>
 constexpr TPropKind KindOf()
 {
     if constexpr (std::is_same_v<T, bool>) return TPropKind::Boolean;
+    else if constexpr (std::is_same_v<T, char>) return TPropKind::Char;
     else if constexpr (std::is_enum_v<T>) return TPropKind::Enumeration;
     else if constexpr (std::is_integral_v<T>) return TPropKind::Integer;
     else if constexpr (std::is_same_v<T, String>) return TPropKind::String;
@@ -217,6 +219,7 @@ TPropValue Pack(const T& value)
     else if constexpr (kind == TPropKind::Set) v.Ordinal = value.Bits();
     else if constexpr (kind == TPropKind::Event) v.Method = {reinterpret_cast<void (*)()>(value.Code), value.Data};
     else if constexpr (std::is_pointer_v<T>) v.Object = value;
+    else if constexpr (kind == TPropKind::Char) v.Ordinal = static_cast<unsigned char>(value);
     else v.Ordinal = static_cast<long long>(value);
     return v;
 }

@@ -15,6 +15,7 @@ const char* const kDescription = R"(object GadgetForm1: TGadgetForm
     Count = -42
     Interval = 65535
     Active = True
+    Mask = '*'
     Caption = 'it''s'#13#10'done'
     Shade = shDark
     Parts = [ptTop, ptBottom]
@@ -72,6 +73,7 @@ TEST_F(DescriptionTest, CreatesEachComponentInOrderAndSetsItsProperties)
     EXPECT_EQ(-42, gadget->Count());
     EXPECT_EQ(65535, gadget->Interval());
     EXPECT_TRUE(gadget->Active);
+    EXPECT_EQ('*', gadget->Mask);
     EXPECT_EQ("it's\r\ndone", gadget->Caption());
     EXPECT_EQ(shDark, gadget->Shade);
     EXPECT_EQ((TParts{ptTop, ptBottom}), gadget->Parts);
@@ -158,6 +160,7 @@ TEST_F(DescriptionTest, AnUnreadableDescriptionNamesTheLineAndLeavesNothingBehin
         {"object F: TGadgetForm\n  object Gadget1: TGadget\n    Captoin = 'x'\n  end\nend", "line 3: TGadget has no property Captoin"},
         {"object F: TGadgetForm\n  object Gadget1: TGadget\n    Trim.Colour = 1\n  end\nend", "line 3: Trim has no property Colour"},
         {"object F: TGadgetForm\n  object Gadget1: TGadget\n    Count = 'ten'\n  end\nend", "line 3: expected a number for Count, found a text"},
+        {"object F: TGadgetForm\n  object Gadget1: TGadget\n    Mask = 'ab'\n  end\nend", "line 3: expected one character for Mask, found a text"},
         {"object F: TGadgetForm\n  object Gadget1: TGadget\n    Interval = 65536\n  end\nend", "line 3: Interval must lie from 0 to 65535"},
         {"object F: TGadgetForm\n  object Gadget1: TGadget\n    Shade = shPale\n  end\nend", "line 3: shPale is not a value of Shade"},
         {"object F: TGadgetForm\n  object Gadget1: TGadget\n    Parts = [ptTop ptBottom]\n  end\nend", "line 3: expected ',' or ']' for Parts, found ptBottom"},

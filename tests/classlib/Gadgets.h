@@ -58,6 +58,7 @@ public:
     }
 
     bool Active = false;
+    char Mask = 0;
     TShade Shade = shLight;
     TParts Parts;
     THue Hue = hRed;
@@ -80,6 +81,7 @@ inline const TPropList& TGadget::Published()
         Property("Count", &TGadget::Count, &TGadget::SetCount),
         Property("Interval", &TGadget::Interval, &TGadget::SetInterval),
         Property("Active", &TGadget::Active),
+        Property("Mask", &TGadget::Mask),
         Property("Caption", &TGadget::Caption, &TGadget::SetCaption),
         Property("Shade", &TGadget::Shade, ShadeNames),
         Property("Parts", &TGadget::Parts, PartNames),

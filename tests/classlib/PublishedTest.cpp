@@ -26,7 +26,7 @@ const TPropInfo& Find(const TPropList& list, const String& name)
 
 TEST(Published, ListsInheritedPropertiesFirstAndKeepsThePlaceOfARedeclaredOne)
 {
-    std::vector<String> expected{"Name", "Tag", "Count", "Interval", "Active", "Caption", "Shade", "Parts",
+    std::vector<String> expected{"Name", "Tag", "Count", "Interval", "Active", "Mask", "Caption", "Shade", "Parts",
                                  "Hue", "Trim", "Lines", "Partner", "OnChange", "OnCount", "Running", "Extra"};
     EXPECT_EQ(expected, NamesOf(TBigGadget::Published()));
 
@@ -46,6 +46,7 @@ TEST(Published, TakesEachKindFromTheCppType)
         {"Name", TPropKind::String, true},       {"Tag", TPropKind::Integer, true},
         {"Count", TPropKind::Integer, true},     {"Interval", TPropKind::Integer, true},
         {"Active", TPropKind::Boolean, true},    {"Caption", TPropKind::String, true},
+        {"Mask", TPropKind::Char, true},
         {"Shade", TPropKind::Enumeration, true}, {"Parts", TPropKind::Set, true},
         {"Hue", TPropKind::Integer, true},       {"Trim", TPropKind::Object, true},
         {"Lines", TPropKind::Strings, true},     {"Partner", TPropKind::Component, true},
