@@ -36,6 +36,9 @@ const TPropList& TControl::Published()
         Property("Top", &TControl::Top, &TControl::SetTop),
         Property("Width", &TControl::Width, &TControl::SetWidth),
         Property("Height", &TControl::Height, &TControl::SetHeight),
+        Property("Cursor", &TControl::Cursor, &TControl::SetCursor, {{crDefault, "crDefault"}}),
+        Property("Hint", &TControl::Hint, &TControl::SetHint),
+        Property("HelpContext", &TControl::HelpContext, &TControl::SetHelpContext),
     });
     return list;
 }

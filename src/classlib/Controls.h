@@ -17,6 +17,10 @@ extern const TIdentMap AlignNames;  // for published TAlign properties
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 enum TShiftStateFlag { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
 using TShiftState = TSet<TShiftStateFlag>;
+// A mouse cursor by number, as stored with a control.
+using TCursor = int16_t;
+const TCursor crDefault = 0;
+using THelpContext = int32_t;
 
 // The shift state of a mouse message's key flags, with Alt from the keyboard.
 TShiftState MouseShiftState(WPARAM keyFlags);
@@ -28,7 +32,7 @@ public:
     explicit TControl(TComponent* AOwner);
     ~TControl() override;
     String ClassName() const override { return "TControl"; }
-    static const TPropList& Published();  // Left, Top, Width, Height after Name and Tag
+    static const TPropList& Published();  // Name, Tag, Left, Top, Width, Height, Cursor, Hint, HelpContext
 
     TWinControl* Parent() const { return FParent; }
     virtual void SetParent(TWinControl* AParent);
@@ -57,6 +61,17 @@ public:
     void SetAlign(TAlign value);
     TColor Color() const { return FColor; }
     void SetColor(TColor value);
+
+    // Kept and stored with the control; nothing in the program acts on them.
+    TCursor Cursor() const { return FCursor; }
+    void SetCursor(TCursor value) { FCursor = value; }
+    const String& Hint() const { return FHint; }
+    void SetHint(const String& value) { FHint = value; }
+    THelpContext HelpContext() const { return FHelpContext; }
+    void SetHelpContext(THelpContext value) { FHelpContext = value; }
+    // A flag that a control's stored description carries when its class sets it.
+    bool IsControl() const { return FIsControl; }
+    void SetIsControl(bool value) { FIsControl = value; }
 
     // The control's own font; while ParentFont holds it follows the parent's.
     TFont* Font() { return &FFont; }
@@ -116,6 +131,10 @@ private:
     TColor FColor = clBtnFace;
     TFont FFont;
     bool FParentFont = true;
+    TCursor FCursor = crDefault;
+    String FHint;
+    THelpContext FHelpContext = 0;
+    bool FIsControl = false;
     bool FFollowingParent = false;
 };
 
