@@ -6,7 +6,7 @@ namespace {
 
 // Longest sleep of an idle pass of the modal loop: short enough that OnWaiting still runs many
 // times per tick, long enough that a wait costs next to no processor time.
-const DWORD IdlePassMs = 5;
+const DWORD IdlePassMs = 8;
 
 // Leading spaces (not tabs), then decimal digits; no sign. Anything else reads as 0.
 int32_t ParseCount(const String& text)
