@@ -8,17 +8,10 @@ const String EmptyLine;
 
 }  // namespace
 
-void TMemoLayout::SetMeasure(const TTextMeasure& measure)
+void TMemoLayout::Format(const TTextMeasure& measure, int wrapWidth)
 {
     FMeasure = measure;
-    Reset();
-}
-
-void TMemoLayout::SetWrapWidth(int width)
-{
-    width = std::max(width, 0);
-    if (width == FWrapWidth) return;
-    FWrapWidth = width;
+    FWrapWidth = std::max(wrapWidth, 0);
     Reset();
 }
 

@@ -31,9 +31,9 @@ public:
     explicit TMemoLayout(const TStrings& lines) : FLines(lines) {}
 
     const TTextMeasure& Measure() const { return FMeasure; }
-    void SetMeasure(const TTextMeasure& measure);
     int WrapWidth() const { return FWrapWidth; }
-    void SetWrapWidth(int width);  // 0 or less: no wrapping
+    // Lays every line out again in a font and a width (0 or less: no wrapping).
+    void Format(const TTextMeasure& measure, int wrapWidth);
 
     // Lays out the lines added to the store since the last call; after the store was cleared,
     // starts again.

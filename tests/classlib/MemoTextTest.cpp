@@ -98,7 +98,9 @@ TEST(TextMeasure, WrapBreaksAfterBlanksAndInsideOverlongWords)
 
 class MemoLayoutTest : public testing::Test {
 protected:
-    MemoLayoutTest() { layout.SetMeasure(TenPixelFont()); }
+    MemoLayoutTest() { Wrap(0); }
+
+    void Wrap(int width) { layout.Format(TenPixelFont(), width); }
 
     void Add(const String& line)
     {
@@ -127,7 +129,7 @@ TEST_F(MemoLayoutTest, AnEmptyStoreShowsOneEmptyRow)
 
 TEST_F(MemoLayoutTest, RowsFollowTheWrapOfEachLineAndEndWithTheEmptyLine)
 {
-    layout.SetWrapWidth(50);
+    Wrap(50);
     for (const char* line : {"abcdefghijkl", "", "ab cd ef"}) Add(line);
     const std::vector<std::vector<int>> expected{
         {0, 0, 5}, {0, 5, 10}, {0, 10, 12}, {1, 0, 0}, {2, 0, 6}, {2, 6, 8}, {3, 0, 0}};
@@ -145,7 +147,7 @@ TEST_F(MemoLayoutTest, RowsFollowTheWrapOfEachLineAndEndWithTheEmptyLine)
 
 TEST_F(MemoLayoutTest, APlaceRightOfAWrappedRowStaysOnThatRow)
 {
-    layout.SetWrapWidth(50);
+    Wrap(50);
     Add("abcdefghijkl");
     EXPECT_EQ((TMemoPos{0, 9}), layout.PosAt(1, 1000));
     EXPECT_EQ((TMemoPos{0, 12}), layout.PosAt(2, 1000));
@@ -153,12 +155,12 @@ TEST_F(MemoLayoutTest, APlaceRightOfAWrappedRowStaysOnThatRow)
 
 TEST_F(MemoLayoutTest, AppendingLineByLineGivesTheRowsOfAFullLayout)
 {
-    layout.SetWrapWidth(70);
+    Wrap(70);
     for (const char* line : {"The quick brown fox", "", "jumps\tover the", "lazydogsleepingalldaylong", "  x  "})
         Add(line);
     const auto appended = AllRows();
-    layout.SetWrapWidth(0);
-    layout.SetWrapWidth(70);
+    Wrap(0);
+    Wrap(70);
     EXPECT_EQ(appended, AllRows());
 }
 
@@ -172,7 +174,7 @@ TEST_F(MemoLayoutTest, WithoutWrappingEachLineIsARowAndTheWidestSetsTheWidth)
 TEST_F(MemoLayoutTest, ANewWidthOrAClearedStoreLaysOutAgain)
 {
     Add("abcdefghijkl");
-    layout.SetWrapWidth(50);
+    Wrap(50);
     EXPECT_EQ(4, layout.RowCount());
     lines.Clear();
     layout.Update();

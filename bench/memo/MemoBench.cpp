@@ -1,0 +1,103 @@
+// The transcript's hot path: one line appended to a visible memo, then one pass of message
+// processing, as the POP3 client does for every line of a listing; against the same loop
+// without the memo.
+//
+// The machine is shared, so its speed drifts during a run. The two loops therefore take turns
+// in slices of 10,000 lines, and each memo slice is compared with the bare slice run just
+// before it: memo_append_vs_pump is the memo's total over the bare total, and
+// memo_last_vs_first compares the last slice's ratio with the first's (flat cost per line).
+#include <windows.h>
+
+#include <cstdio>
+
+#include "classlib/Application.h"
+#include "classlib/Memo.h"
+
+namespace {
+
+const int LineCount = 100000;
+const int SliceLines = 10000;
+const int SliceCount = LineCount / SliceLines;
+
+class THostWindow : public TWinControl {
+public:
+    THostWindow() : TWinControl(nullptr) { SetBounds(50, 50, 448, 323); }
+
+protected:
+    void CreateParams(TCreateParams& p) override
+    {
+        TWinControl::CreateParams(p);
+        p.Style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE;
+        p.WndParent = nullptr;
+        p.Caption = "memo benchmark";
+    }
+};
+
+double Now()
+{
+    static const LARGE_INTEGER frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER counter;
+    QueryPerformanceCounter(&counter);
+    return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+// A 40-character transcript line.
+String LineText(int i)
+{
+    char text[41];
+    std::snprintf(text, sizeof text, "MsgNum = %-9d MsgSize = %-12d", i, i * 37 % 100000);
+    return text;
+}
+
+// Seconds for lines [first, first + SliceLines), appended to the memo when there is one.
+double RunSlice(TMemo* memo, int first)
+{
+    const double start = Now();
+    for (int i = first; i < first + SliceLines; ++i) {
+        const String line = LineText(i);
+        if (memo) memo->Lines()->Add(line);
+        Application->ProcessMessages();
+    }
+    return Now() - start;
+}
+
+}  // namespace
+
+int main()
+{
+    THostWindow host;
+    auto* memo = new TMemo(&host);
+    memo->SetAlign(alClient);
+    memo->SetScrollBars(ssVertical);
+    memo->Font()->SetName("Arial");
+    memo->Font()->SetHeight(-11);
+    memo->SetParent(&host);
+    host.HandleNeeded();
+    Application->ProcessMessages();
+    if (!IsWindowVisible(memo->Handle())) {
+        std::printf("the memo is not visible\n");
+        return 1;
+    }
+
+    double bare[SliceCount], withMemo[SliceCount], bareTotal = 0, memoTotal = 0;
+    for (int s = 0; s < SliceCount; ++s) {
+        bare[s] = RunSlice(nullptr, s * SliceLines);
+        withMemo[s] = RunSlice(memo, s * SliceLines);
+        bareTotal += bare[s];
+        memoTotal += withMemo[s];
+    }
+    if (memo->Lines()->Count() != LineCount) {
+        std::printf("the memo lost lines\n");
+        return 1;
+    }
+    std::printf("%d lines: bare loop %.3f s, memo loop %.3f s; first slice %.3f s, last slice %.3f s\n", LineCount,
+                bareTotal, memoTotal, withMemo[0], withMemo[SliceCount - 1]);
+    std::printf("BENCH memo_append_vs_pump %.3f\n", memoTotal / bareTotal);
+    std::printf("BENCH memo_last_vs_first %.3f\n",
+                (withMemo[SliceCount - 1] / bare[SliceCount - 1]) / (withMemo[0] / bare[0]));
+    return 0;
+}
