@@ -1,5 +1,9 @@
 #include "classlib/Application.h"
 
+#include <algorithm>
+
+#include "classlib/Forms.h"
+
 namespace {
 
 String ModuleBaseName()
@@ -52,9 +56,30 @@ void TApplication::Dispatch(MSG& msg)
             return;
         }
     }
-    if (handled) return;
+    if (handled || IsDialogKey(msg)) return;
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
+}
+
+bool TApplication::IsDialogKey(MSG& msg)
+{
+    if (msg.message < WM_KEYFIRST || msg.message > WM_KEYLAST) return false;
+    HWND active = GetActiveWindow();
+    for (TForm* form : FForms)
+        if (active && form->HandleAllocated() && form->Handle() == active)
+            return IsDialogMessageA(active, &msg);  // which dispatches whatever it does not use
+    return false;
+}
+
+void TApplication::AddForm(TForm* form)
+{
+    FForms.push_back(form);
+}
+
+void TApplication::RemoveForm(TForm* form)
+{
+    FForms.erase(std::remove(FForms.begin(), FForms.end(), form), FForms.end());
+    if (FMainForm == form) FMainForm = nullptr;
 }
 
 void TApplication::ProcessMessages()
@@ -78,6 +103,8 @@ void TApplication::HandleMessage()
 
 void TApplication::Run()
 {
+    FTerminated = false;
+    if (FMainForm) FMainForm->Show();
     while (!FTerminated) HandleMessage();
 }
 

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <vector>
+
 #include "classlib/Classes.h"
 
 class TForm;
@@ -24,7 +26,7 @@ public:
     void ProcessMessagesOrIdle(DWORD maxWaitMs);
     // Waits for one message and handles it.
     void HandleMessage();
-    // Runs the message loop until Terminate or until the main form closes.
+    // Shows the main form and runs the message loop until Terminate or until the main form closes.
     void Run();
     void Terminate();
     bool Terminated() const { return FTerminated; }
@@ -39,6 +41,11 @@ public:
     void SetTitle(const String& title) { FTitle = title; }
     TForm* MainForm() const { return FMainForm; }
     void SetMainForm(TForm* form) { FMainForm = form; }
+    // Every form that exists, in order of creation; forms add and remove themselves.
+    int FormCount() const { return static_cast<int>(FForms.size()); }
+    TForm* Forms(int index) const { return FForms.at(index); }
+    void AddForm(TForm* form);
+    void RemoveForm(TForm* form);
 
     // Each message taken from the queue goes here first with Handled false; a handled message
     // is dropped before translation and dispatch.
@@ -49,9 +56,12 @@ private:
     // Returns false when the queue was empty.
     bool ProcessMessage();
     void Dispatch(MSG& msg);
+    // Tab, Shift+Tab and Alt+letter move and click within the active form.
+    bool IsDialogKey(MSG& msg);
 
     String FTitle;
     TForm* FMainForm = nullptr;
+    std::vector<TForm*> FForms;
     bool FTerminated = false;
 };
 

@@ -72,6 +72,12 @@ void TCanvas::TextRect(const RECT& rect, int x, int y, const String& text)
     ::ExtTextOutA(FHandle, x, y, options, &rect, text.data(), static_cast<UINT>(text.size()), nullptr);
 }
 
+void TCanvas::TextRect(RECT& rect, const String& text, UINT format)
+{
+    RequireText();
+    ::DrawTextA(FHandle, text.data(), static_cast<int>(text.size()), &rect, format);
+}
+
 SIZE TCanvas::TextExtent(const String& text)
 {
     Require(FFontSlot, FFont.Handle());
@@ -89,4 +95,20 @@ void TCanvas::LineTo(int x, int y)
 {
     Require(FPenSlot, FPen.Handle());
     ::LineTo(FHandle, x, y);
+}
+
+void Frame3D(TCanvas& canvas, RECT& rect, TColor topLeft, TColor bottomRight, int width)
+{
+    canvas.Pen()->SetWidth(1);
+    for (int i = 0; i < width; ++i) {
+        int l = rect.left, t = rect.top, r = rect.right - 1, b = rect.bottom - 1;
+        canvas.Pen()->SetColor(topLeft);
+        canvas.MoveTo(l, b);
+        canvas.LineTo(l, t);
+        canvas.LineTo(r, t);
+        canvas.Pen()->SetColor(bottomRight);
+        canvas.LineTo(r, b);
+        canvas.LineTo(l - 1, b);
+        InflateRect(&rect, -1, -1);
+    }
 }

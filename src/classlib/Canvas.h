@@ -34,6 +34,8 @@ public:
     void TextOut(int x, int y, const String& text);
     // Like TextOut, clipped to `rect`.
     void TextRect(const RECT& rect, int x, int y, const String& text);
+    // Placed in `rect` by DT_ format flags ("&" underlines the next letter unless DT_NOPREFIX).
+    void TextRect(RECT& rect, const String& text, UINT format);
     SIZE TextExtent(const String& text);
     int TextWidth(const String& text) { return TextExtent(text).cx; }
     int TextHeight(const String& text) { return TextExtent(text).cy; }
@@ -60,6 +62,9 @@ private:
     TFont FFont;
     TSlot FPenSlot, FBrushSlot, FFontSlot;
 };
+
+// A raised or sunken edge `width` pixels wide just inside `rect`, which shrinks by the width.
+void Frame3D(TCanvas& canvas, RECT& rect, TColor topLeft, TColor bottomRight, int width);
 
 // Lends a device context to a canvas for one scope.
 class TCanvasLease {

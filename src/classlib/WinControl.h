@@ -62,6 +62,8 @@ public:
 
 protected:
     virtual void CreateParams(TCreateParams& Params);
+    // Makes this control's own window; a descendant sets up the new window after calling it.
+    virtual void CreateWnd();
     void CreateHandle();
     void DestroyHandle();
     void DefaultHandler(TMessage& Message) override;
@@ -90,7 +92,6 @@ protected:
 private:
     friend class TControl;
     static LRESULT CALLBACK StdWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-    void CreateWnd();
     void InsertControl(TControl* control);
     void RemoveControl(TControl* control);
     void SetCaptureControl(TControl* control);

@@ -1,0 +1,228 @@
+#include "classlib/Forms.h"
+
+#include "classlib/Application.h"
+
+TForm::TForm(TComponent* AOwner) : TWinControl(AOwner)
+{
+    SetVisible(false);
+    SetParentFont(false);
+    SetBounds(0, 0, 320, 240);
+    Application->AddForm(this);
+}
+
+TForm::~TForm()
+{
+    Application->RemoveForm(this);
+    DestroyHandle();
+}
+
+void TForm::FrameStyle(DWORD& style, DWORD& exStyle) const
+{
+    static const DWORD styles[] = {
+        WS_POPUP,                       // bsNone
+        WS_CAPTION | WS_BORDER,         // bsSingle
+        WS_CAPTION | WS_THICKFRAME,     // bsSizeable
+        WS_POPUP | WS_CAPTION,          // bsDialog
+        WS_CAPTION | WS_BORDER,         // bsToolWindow
+        WS_CAPTION | WS_THICKFRAME,     // bsSizeToolWin
+    };
+    style = WS_CLIPCHILDREN | styles[FBorderStyle];
+    exStyle = WS_EX_CONTROLPARENT;
+    if (FBorderStyle == bsDialog) exStyle |= WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE;
+    if (FBorderStyle == bsToolWindow || FBorderStyle == bsSizeToolWin) exStyle |= WS_EX_TOOLWINDOW;
+    if (FFormStyle == fsStayOnTop) exStyle |= WS_EX_TOPMOST;
+    if (FBorderStyle == bsNone) return;
+    TBorderIcons icons = FBorderIcons;
+    if (FBorderStyle == bsDialog || FBorderStyle == bsToolWindow || FBorderStyle == bsSizeToolWin)
+        icons = icons - TBorderIcons{biMinimize, biMaximize};
+    if (icons.Contains(biSystemMenu)) style |= WS_SYSMENU;
+    if (icons.Contains(biMinimize)) style |= WS_MINIMIZEBOX;
+    if (icons.Contains(biMaximize)) style |= WS_MAXIMIZEBOX;
+    if (icons.Contains(biHelp) && !icons.Contains(biMinimize) && !icons.Contains(biMaximize))
+        exStyle |= WS_EX_CONTEXTHELP;
+}
+
+void TForm::CreateParams(TCreateParams& p)
+{
+    TWinControl::CreateParams(p);
+    FrameStyle(p.Style, p.ExStyle);
+    if (!Enabled()) p.Style |= WS_DISABLED;
+    p.WndParent = nullptr;
+    if (FPosition == poDefault || FPosition == poDefaultPosOnly) p.X = p.Y = CW_USEDEFAULT;
+    if (FPosition == poDefault || FPosition == poDefaultSizeOnly) p.Width = p.Height = CW_USEDEFAULT;
+    if (FPosition == poScreenCenter) {
+        p.X = (GetSystemMetrics(SM_CXSCREEN) - p.Width) / 2;
+        p.Y = (GetSystemMetrics(SM_CYSCREEN) - p.Height) / 2;
+    }
+}
+
+void TForm::CreateWnd()
+{
+    TWinControl::CreateWnd();
+    if (FIcon) SetIcon(FIcon);
+}
+
+void TForm::UpdateFrame()
+{
+    if (!HandleAllocated()) return;
+    DWORD style, exStyle;
+    FrameStyle(style, exStyle);
+    const DWORD kept = WS_VISIBLE | WS_DISABLED | WS_MINIMIZE | WS_MAXIMIZE;
+    SetWindowLongA(Handle(), GWL_STYLE, (GetWindowLongA(Handle(), GWL_STYLE) & kept) | style);
+    SetWindowLongA(Handle(), GWL_EXSTYLE, exStyle);
+    SetWindowPos(Handle(), nullptr, 0, 0, 0, 0,
+                 SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TForm::SetBorderStyle(TFormBorderStyle value)
+{
+    FBorderStyle = value;
+    UpdateFrame();
+}
+
+void TForm::SetBorderIcons(TBorderIcons value)
+{
+    FBorderIcons = value;
+    UpdateFrame();
+}
+
+void TForm::SetFormStyle(TFormStyle value)
+{
+    FFormStyle = value;
+    UpdateFrame();
+    if (HandleAllocated())
+        SetWindowPos(Handle(), value == fsStayOnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+TWindowState TForm::WindowState() const
+{
+    if (!HandleAllocated()) return FWindowState;
+    HWND handle = const_cast<TForm*>(this)->Handle();
+    return IsIconic(handle) ? wsMinimized : IsZoomed(handle) ? wsMaximized : wsNormal;
+}
+
+void TForm::SetWindowState(TWindowState value)
+{
+    static const int commands[] = {SW_RESTORE, SW_MINIMIZE, SW_MAXIMIZE};
+    FWindowState = value;
+    if (HandleAllocated() && Visible()) ShowWindow(Handle(), commands[value]);
+}
+
+void TForm::SetIcon(HICON value)
+{
+    FIcon = value;
+    if (!HandleAllocated()) return;
+    SendMessageA(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(value));
+    SendMessageA(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(value));
+}
+
+RECT TForm::ClientRect() const
+{
+    if (HandleAllocated()) return TWinControl::ClientRect();
+    DWORD style, exStyle;
+    FrameStyle(style, exStyle);
+    RECT frame = {0, 0, 0, 0};
+    AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+    return {0, 0, Width() - (frame.right - frame.left), Height() - (frame.bottom - frame.top)};
+}
+
+void TForm::SetClientWidth(int value)
+{
+    if (IsLoading()) FLoadedClientWidth = value;
+    else SetWidth(Width() - ClientWidth() + value);
+}
+
+void TForm::SetClientHeight(int value)
+{
+    if (IsLoading()) FLoadedClientHeight = value;
+    else SetHeight(Height() - ClientHeight() + value);
+}
+
+void TForm::Loaded()
+{
+    TWinControl::Loaded();
+    if (FLoadedClientWidth >= 0) SetClientWidth(FLoadedClientWidth);
+    if (FLoadedClientHeight >= 0) SetClientHeight(FLoadedClientHeight);
+    FLoadedClientWidth = FLoadedClientHeight = -1;
+}
+
+void TForm::Show()
+{
+    SetVisible(true);
+    BringToFront();
+}
+
+void TForm::VisibleChanged()
+{
+    static const int commands[] = {SW_SHOWNORMAL, SW_SHOWMINIMIZED, SW_SHOWMAXIMIZED};
+    if (!Visible()) {
+        if (HandleAllocated()) ShowWindow(Handle(), SW_HIDE);
+        return;
+    }
+    ShowWindow(Handle(), commands[FWindowState]);
+}
+
+void TForm::BringToFront()
+{
+    SetWindowPos(Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
+
+bool TForm::CloseQuery()
+{
+    bool canClose = true;
+    if (OnCloseQuery) OnCloseQuery(this, canClose);
+    return canClose;
+}
+
+void TForm::Close()
+{
+    if (!CloseQuery()) return;
+    if (Application->MainForm() == this) Application->Terminate();
+    else Hide();
+}
+
+void TForm::DoCreate()
+{
+    if (OnCreate) OnCreate(this);
+}
+
+void TForm::WndProc(TMessage& m)
+{
+    switch (m.Msg) {
+    case WM_CLOSE: return WMClose(m);
+    case WM_ACTIVATE: return WMActivate(m);
+    case WM_SETFOCUS: return WMSetFocus(m);
+    default: return TWinControl::WndProc(m);
+    }
+}
+
+void TForm::WMClose(TMessage&)
+{
+    Close();
+}
+
+// The focused control is remembered when the form is left and given back when it is entered.
+void TForm::WMActivate(TMessage& m)
+{
+    if (LOWORD(m.WParam) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        if (focus && IsChild(Handle(), focus)) FFocusedChild = focus;
+        return;
+    }
+    if (!HIWORD(m.WParam)) FocusChild();  // not while minimised
+}
+
+void TForm::WMSetFocus(TMessage&)
+{
+    FocusChild();
+}
+
+void TForm::FocusChild()
+{
+    HWND child = FFocusedChild && IsChild(Handle(), FFocusedChild) && IsWindowVisible(FFocusedChild)
+                         && IsWindowEnabled(FFocusedChild)
+                     ? FFocusedChild
+                     : GetNextDlgTabItem(Handle(), nullptr, FALSE);
+    ::SetFocus(child ? child : Handle());
+}

@@ -1,0 +1,85 @@
+// A top-level window holding controls: its frame, its state on screen, closing, and the
+// events of its life.
+#pragma once
+
+#include "classlib/WinControl.h"
+
+enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+enum TBorderIcon { biSystemMenu, biMinimize, biMaximize, biHelp };
+using TBorderIcons = TSet<TBorderIcon>;
+// MDI forms are told apart by this value only; the library makes no MDI frames or children.
+enum TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
+enum TWindowState { wsNormal, wsMinimized, wsMaximized };
+enum TPosition { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter };
+
+using TCloseQueryEvent = TMethod<void(TObject* Sender, bool& CanClose)>;
+
+class TForm : public TWinControl {
+public:
+    explicit TForm(TComponent* AOwner);
+    ~TForm() override;
+    String ClassName() const override { return "TForm"; }
+
+    String Caption() const { return GetText(); }
+    void SetCaption(const String& value) { SetText(value); }
+    TFormBorderStyle BorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TFormBorderStyle value);
+    TBorderIcons BorderIcons() const { return FBorderIcons; }
+    void SetBorderIcons(TBorderIcons value);
+    TFormStyle FormStyle() const { return FFormStyle; }
+    void SetFormStyle(TFormStyle value);
+    // The window's state on screen, once it has one.
+    TWindowState WindowState() const;
+    void SetWindowState(TWindowState value);
+    TPosition Position() const { return FPosition; }
+    void SetPosition(TPosition value) { FPosition = value; }
+    // Not owned: the caller keeps the icon alive (a LoadIcon result needs nothing).
+    HICON Icon() const { return FIcon; }
+    void SetIcon(HICON value);
+    // While loading, the client size waits for Loaded, when the frame style is known.
+    void SetClientWidth(int value);
+    void SetClientHeight(int value);
+    RECT ClientRect() const override;
+
+    void Show();
+    void Hide() { SetVisible(false); }
+    // Asks OnCloseQuery; when it agrees, closing the main form ends the application and any
+    // other form is hidden.
+    void Close();
+    virtual bool CloseQuery();
+    // Raises the window above the others and activates it.
+    void BringToFront();
+    // The MDI child shown active in this frame; always null, as the library makes no MDI frames.
+    TForm* ActiveMDIChild() const { return nullptr; }
+
+    void Loaded() override;
+    void WndProc(TMessage& Message) override;
+    // Fires OnCreate; Application->CreateForm calls it once the form is built.
+    virtual void DoCreate();
+
+    TNotifyEvent OnCreate;
+    TCloseQueryEvent OnCloseQuery;
+
+protected:
+    void CreateParams(TCreateParams& Params) override;
+    void CreateWnd() override;
+    void VisibleChanged() override;
+
+private:
+    void FrameStyle(DWORD& style, DWORD& exStyle) const;
+    void UpdateFrame();
+    void FocusChild();
+    void WMClose(TMessage& m);
+    void WMActivate(TMessage& m);
+    void WMSetFocus(TMessage& m);
+
+    TFormBorderStyle FBorderStyle = bsSizeable;
+    TBorderIcons FBorderIcons{biSystemMenu, biMinimize, biMaximize};
+    TFormStyle FFormStyle = fsNormal;
+    TWindowState FWindowState = wsNormal;
+    TPosition FPosition = poDesigned;
+    HICON FIcon = nullptr;
+    int FLoadedClientWidth = -1;
+    int FLoadedClientHeight = -1;
+    HWND FFocusedChild = nullptr;
+};
