@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "WaitJournal.h"
+#include "classlib/Button.h"
+#include "classlib/Forms.h"
 #include "classlib/UtilWindow.h"
 
 namespace {
@@ -232,6 +234,77 @@ TEST(WaitModal, PressesAndKeyPressesAreSwallowedWhileEverythingElseFlows)
     // Nothing that was swallowed turns up later, and no key press became a character.
     Application->ProcessMessages();
     EXPECT_EQ(flowing, probe.Received);
+}
+
+// A form with one button, and the posted input that clicks it: a left press and release, and
+// a press and release of the space bar.
+struct TButtonForm {
+    TButtonForm()
+    {
+        Button->SetParent(&Form);
+        Button->SetBounds(8, 8, 75, 25);
+        Button->OnClick = TNotifyEvent::Of<&TButtonForm::ButtonClick>(this);
+        Form.Show();
+    }
+    void ButtonClick(TObject*) { ++Clicks; }
+    void PostClick()
+    {
+        PostMessageA(Button->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        PostMessageA(Button->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    }
+    void PostKeyPress()
+    {
+        PostMessageA(Button->Handle(), WM_KEYDOWN, VK_SPACE, 0x00390001);
+        PostMessageA(Button->Handle(), WM_KEYUP, VK_SPACE, 0xC0390001);
+    }
+
+    TForm Form{nullptr};
+    TButton* Button = new TButton(&Form);
+    int Clicks = 0;
+};
+
+TEST(WaitModal, AClickAndAKeyPressOnAButtonAreLostWhileTimersAndPostedMessagesArrive)
+{
+    TButtonForm form;
+    form.PostClick();
+    form.PostKeyPress();
+    PumpUntil([&] { return form.Clicks == 2; }, 10000);
+    ASSERT_EQ(2, form.Clicks) << "without a wait the posted input clicks the button";
+    form.Clicks = 0;
+
+    TWait wait(nullptr);
+    TWatchdog watchdog(wait);
+    TWaitJournal journal(wait);
+    TProbeWindow probe(wait);
+    int ticks = 0;
+    auto tick = [&](TObject*) {
+        if (++ticks == 3) probe.Post(WM_PROBE);
+    };
+    TTimer timer(nullptr);
+    timer.SetEnabled(false);
+    timer.SetInterval(10);
+    timer.OnTimer = TNotifyEvent::Of(tick);
+    journal.WhenStart = [&] {
+        form.PostClick();
+        form.PostKeyPress();
+        timer.SetEnabled(true);
+    };
+    wait.SetInterval(0);
+    wait.StartModal();
+    timer.SetEnabled(false);
+    EXPECT_EQ(3, ticks);
+    EXPECT_EQ(1, probe.Probes);
+    EXPECT_EQ(0, form.Clicks);
+
+    // Nothing of the dropped input reaches the button later on.
+    std::vector<UINT> later;
+    auto record = [&](MSG& msg, bool&) {
+        if (msg.hwnd == form.Button->Handle()) later.push_back(msg.message);
+    };
+    TFilterScope scope(TMessageEvent::Of(record));
+    PumpUntil([] { return false; }, 200);
+    EXPECT_EQ(0, form.Clicks);
+    EXPECT_EQ(std::vector<UINT>{}, later);
 }
 
 }  // namespace
