@@ -6,8 +6,10 @@
 // in slices of 10,000 lines, and each memo slice is compared with the bare slice run just
 // before it: memo_append_vs_pump is the memo's total over the bare total, and
 // memo_last_vs_first compares the last slice's ratio with the first's (flat cost per line).
+// Each figure is the median of three runs, each with a new memo.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "classlib/Application.h"
@@ -65,23 +67,22 @@ double RunSlice(TMemo* memo, int first)
     return Now() - start;
 }
 
-}  // namespace
+struct TFigures {
+    double AppendVsPump;
+    double LastVsFirst;
+};
 
-int main()
+// One run on a new memo, aligned to fill the window.
+TFigures Run(THostWindow& host)
 {
-    THostWindow host;
     auto* memo = new TMemo(&host);
     memo->SetAlign(alClient);
     memo->SetScrollBars(ssVertical);
     memo->Font()->SetName("Arial");
     memo->Font()->SetHeight(-11);
     memo->SetParent(&host);
-    host.HandleNeeded();
     Application->ProcessMessages();
-    if (!IsWindowVisible(memo->Handle())) {
-        std::printf("the memo is not visible\n");
-        return 1;
-    }
+    if (!IsWindowVisible(memo->Handle())) throw Exception("the memo is not visible");
 
     double bare[SliceCount], withMemo[SliceCount], bareTotal = 0, memoTotal = 0;
     for (int s = 0; s < SliceCount; ++s) {
@@ -90,14 +91,34 @@ int main()
         bareTotal += bare[s];
         memoTotal += withMemo[s];
     }
-    if (memo->Lines()->Count() != LineCount) {
-        std::printf("the memo lost lines\n");
+    if (memo->Lines()->Count() != LineCount) throw Exception("the memo lost lines");
+    std::printf("%d lines: bare loop %.3f s, memo loop %.3f s; memo's first slice %.3f s, last %.3f s\n", LineCount,
+                bareTotal, memoTotal, withMemo[0], withMemo[SliceCount - 1]);
+    delete memo;
+    return {memoTotal / bareTotal, (withMemo[SliceCount - 1] / bare[SliceCount - 1]) / (withMemo[0] / bare[0])};
+}
+
+double Median(double a, double b, double c)
+{
+    return std::max(std::min(a, b), std::min(std::max(a, b), c));
+}
+
+}  // namespace
+
+int main()
+{
+    try {
+        THostWindow host;
+        host.HandleNeeded();
+        TFigures runs[3];
+        for (TFigures& run : runs) run = Run(host);
+        std::printf("BENCH memo_append_vs_pump %.3f\n",
+                    Median(runs[0].AppendVsPump, runs[1].AppendVsPump, runs[2].AppendVsPump));
+        std::printf("BENCH memo_last_vs_first %.3f\n",
+                    Median(runs[0].LastVsFirst, runs[1].LastVsFirst, runs[2].LastVsFirst));
+        return 0;
+    } catch (const Exception& e) {
+        std::printf("%s\n", e.Message().c_str());
         return 1;
     }
-    std::printf("%d lines: bare loop %.3f s, memo loop %.3f s; first slice %.3f s, last slice %.3f s\n", LineCount,
-                bareTotal, memoTotal, withMemo[0], withMemo[SliceCount - 1]);
-    std::printf("BENCH memo_append_vs_pump %.3f\n", memoTotal / bareTotal);
-    std::printf("BENCH memo_last_vs_first %.3f\n",
-                (withMemo[SliceCount - 1] / bare[SliceCount - 1]) / (withMemo[0] / bare[0]));
-    return 0;
 }

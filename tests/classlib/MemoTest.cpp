@@ -98,12 +98,12 @@ protected:
     int LastRowInView() const { return memo->TopRow() + memo->VisibleRowCount() - 1; }
     bool AtEnd() const { return LastRowInView() >= memo->Layout().RowCount() - 1; }
 
-    int ScrollBarPos()
+    int ScrollBarPos(int bar = SB_VERT)
     {
         SCROLLINFO si = {};
         si.cbSize = sizeof si;
         si.fMask = SIF_POS;
-        GetScrollInfo(memo->Handle(), SB_VERT, &si);
+        GetScrollInfo(memo->Handle(), bar, &si);
         return si.nPos;
     }
 
@@ -271,6 +271,22 @@ TEST_F(MemoTest, WrapsALongLineIntoRowsAtItsWidth)
     memo->SetWidth(memo->Width() * 2);
     Application->ProcessMessages();
     EXPECT_LT(rowsOfLine().size(), rows.size());
+}
+
+TEST_F(MemoTest, WithoutWrappingALongLineScrollsSideways)
+{
+    memo->SetWordWrap(false);
+    memo->SetScrollBars(ssBoth);
+    String line;
+    for (int i = 0; i < 60; ++i) line += "word" + IntToStr(i) + " ";
+    memo->Lines()->Add(line);
+    EXPECT_EQ(2, memo->Layout().RowCount());
+
+    Press({VK_CONTROL, VK_HOME});
+    Press({VK_END});
+    EXPECT_TRUE(PumpUntil([&] { return ScrollBarPos(SB_HORZ) > 0; }));
+    Press({VK_HOME});
+    EXPECT_TRUE(PumpUntil([&] { return ScrollBarPos(SB_HORZ) == 0; }));
 }
 
 TEST(MemoPublished, PropertiesGoThroughAStoredDescriptionAndBack)
