@@ -9,23 +9,16 @@
 #include "classlib/Application.h"
 #include "classlib/DescriptionReader.h"
 #include "classlib/DescriptionWriter.h"
+#include "classlib/Forms.h"
 #include "classlib/Memo.h"
 
 namespace {
 
-// A top-level window to put the memo on.
+// A window to store a memo in.
 class THostWindow : public TWinControl {
 public:
-    explicit THostWindow(TComponent* owner) : TWinControl(owner) { SetBounds(100, 100, 360, 260); }
+    using TWinControl::TWinControl;
     String ClassName() const override { return "THostWindow"; }
-
-protected:
-    void CreateParams(TCreateParams& p) override
-    {
-        TWinControl::CreateParams(p);
-        p.Style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE;
-        p.WndParent = nullptr;
-    }
 };
 
 // Handles messages until `done` holds or a generous time has passed; says whether it held.
@@ -81,18 +74,20 @@ void Press(std::initializer_list<WORD> keys)
 
 class MemoTest : public testing::Test {
 protected:
+    // The memo on a form, where keys pass the form's dialog navigation first.
     MemoTest()
     {
-        memo = new TMemo(&host);
+        form.SetBounds(100, 100, 360, 260);
+        memo = new TMemo(&form);
         memo->SetBounds(10, 10, 300, 200);
         memo->SetScrollBars(ssVertical);
         memo->Font()->SetName("Arial");
         memo->Font()->SetHeight(-11);
-        memo->SetParent(&host);
-        host.HandleNeeded();
-        SetForegroundWindow(host.Handle());
+        memo->SetParent(&form);
+        form.Show();
+        SetForegroundWindow(form.Handle());
         memo->SetFocus();
-        Application->ProcessMessages();
+        PumpUntil([&] { return GetForegroundWindow() == form.Handle() && memo->Focused(); });
     }
 
     int LastRowInView() const { return memo->TopRow() + memo->VisibleRowCount() - 1; }
@@ -157,7 +152,7 @@ protected:
         memo->Perform(WM_LBUTTONUP, keys, PointOf(pos));
     }
 
-    THostWindow host{nullptr};
+    TForm form{nullptr};
     TMemo* memo;
 };
 
