@@ -98,27 +98,49 @@ void TMemo::CreateParams(TCreateParams& p)
 void TMemo::WndProc(TMessage& m)
 {
     switch (m.Msg) {
-    case WM_CREATE:
-        FRefreshPending = false;
-        FVertThumb = FHorzThumb = TThumbPlace();
-        break;
-    case WM_TIMER:
-        if (m.WParam != RefreshTimer) break;
-        KillTimer(Handle(), RefreshTimer);
-        FRefreshPending = false;
-        return Refresh();
-    case WM_HSCROLL:
-        if (m.LParam) break;
-        return HScroll(LOWORD(m.WParam));
-    case WM_GETDLGCODE: m.Result = DLGC_WANTARROWS | DLGC_WANTCHARS; return;
+    case WM_CREATE: return WMCreate(m);
+    case WM_TIMER: return WMTimer(m);
+    case WM_HSCROLL: return WMHScroll(m);
+    case WM_GETDLGCODE: return WMGetDlgCode(m);
     case WM_COPY: return CopyToClipboard();
-    case WM_SETCURSOR:
-        if (LOWORD(m.LParam) != HTCLIENT) break;
-        ::SetCursor(LoadCursorA(nullptr, MAKEINTRESOURCEA(32513)));  // IDC_IBEAM
-        m.Result = TRUE;
-        return;
+    case WM_SETCURSOR: return WMSetCursor(m);
+    default: return TWinControl::WndProc(m);
     }
+}
+
+void TMemo::WMCreate(TMessage& m)
+{
+    FRefreshPending = false;
+    FVertThumb = FHorzThumb = TThumbPlace();
     TWinControl::WndProc(m);
+}
+
+void TMemo::WMTimer(TMessage& m)
+{
+    if (m.WParam != RefreshTimer) return TWinControl::WndProc(m);
+    KillTimer(Handle(), RefreshTimer);
+    FRefreshPending = false;
+    Refresh();
+}
+
+void TMemo::WMHScroll(TMessage& m)
+{
+    if (m.LParam) return TWinControl::WndProc(m);
+    SetLeftX(ScrollTarget(SB_HORZ, LOWORD(m.WParam), FLeftX, FAveCharWidth, std::max(ClientWidth() - 2 * Margin(), 1)));
+    Refresh();
+}
+
+void TMemo::WMGetDlgCode(TMessage& m)
+{
+    // The arrow keys move the caret rather than the focus.
+    m.Result = DLGC_WANTARROWS | DLGC_WANTCHARS;
+}
+
+void TMemo::WMSetCursor(TMessage& m)
+{
+    if (LOWORD(m.LParam) != HTCLIENT) return TWinControl::WndProc(m);
+    ::SetCursor(LoadCursorA(nullptr, MAKEINTRESOURCEA(32513)));  // IDC_IBEAM
+    m.Result = TRUE;
 }
 
 void TMemo::SetScrollBars(TScrollStyle value)
@@ -293,12 +315,6 @@ int TMemo::ScrollTarget(int bar, int code, int current, int line, int page)
 void TMemo::VScroll(int code, int)
 {
     SetTopRow(ScrollTarget(SB_VERT, code, FTopRow, 1, std::max(FVisibleRows, 1)));
-}
-
-void TMemo::HScroll(int code)
-{
-    SetLeftX(ScrollTarget(SB_HORZ, code, FLeftX, FAveCharWidth, std::max(ClientWidth() - 2 * Margin(), 1)));
-    Refresh();
 }
 
 bool TMemo::MouseWheel(TShiftState, int delta, POINT)

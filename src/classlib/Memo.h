@@ -68,6 +68,12 @@ protected:
     void FontChanged() override;
 
 private:
+    void WMCreate(TMessage& m);
+    void WMTimer(TMessage& m);
+    void WMHScroll(TMessage& m);
+    void WMGetDlgCode(TMessage& m);
+    void WMSetCursor(TMessage& m);
+
     void LinesAdded(int first);
     void LinesCleared();
     // Lays out every line again in a font and a width, keeping the top line in view.
@@ -87,7 +93,6 @@ private:
     void ScrollTo(int row);  // without repainting
     void SetLeftX(int x);
     int ScrollTarget(int bar, int code, int current, int line, int page);
-    void HScroll(int code);
 
     int LineLength(int line) const;
     TMemoPos TextEnd() const { return {FLines.Count(), 0}; }
