@@ -36,8 +36,11 @@ void TTimer::UpdateTimer()
 {
     KillTimer(FWindow->Handle(), TimerId);
     if (!FEnabled || FInterval == 0) return;
-    if (!SetTimer(FWindow->Handle(), TimerId, FInterval, nullptr))
+    if (!SetTimer(FWindow->Handle(), TimerId, FInterval, nullptr)) {
+        // A timer that cannot tick must not claim to run.
+        FEnabled = false;
         throw EOutOfResources("Not enough timers available");
+    }
 }
 
 void TTimer::WndProc(TMessage& message)
