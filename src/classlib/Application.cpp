@@ -33,6 +33,12 @@ void TApplication::Initialize()
     if (FTitle.empty()) FTitle = ModuleBaseName();
 }
 
+void TApplication::FormCreated(TForm* form)
+{
+    if (!FMainForm) FMainForm = form;
+    form->DoCreate();
+}
+
 bool TApplication::ProcessMessage()
 {
     MSG msg;

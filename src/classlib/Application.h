@@ -4,9 +4,11 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <vector>
 
 #include "classlib/Classes.h"
+#include "classlib/DescriptionReader.h"
 
 class TForm;
 
@@ -19,6 +21,18 @@ public:
     String ClassName() const override { return "TApplication"; }
 
     void Initialize();
+    // Builds a form of class T (registered, like the classes it holds) from the stored
+    // description compiled into the program under T's class name, owned by the application;
+    // puts it into `form`, makes the first form created the main form, then runs OnCreate.
+    // A description that cannot be read raises EReadError and leaves nothing of the form.
+    template <class T>
+    void CreateForm(T*& form)
+    {
+        std::unique_ptr<T> built(new T(this));
+        ReadComponentRes(built->ClassName(), built.get());
+        form = built.release();
+        FormCreated(form);
+    }
     // Handles every pending message, then returns without waiting.
     void ProcessMessages();
     // Waits until a message is pending or maxWaitMs pass, then handles every pending message.
@@ -53,6 +67,7 @@ public:
     TExceptionEvent OnException;
 
 private:
+    void FormCreated(TForm* form);
     // Returns false when the queue was empty.
     bool ProcessMessage();
     void Dispatch(MSG& msg);

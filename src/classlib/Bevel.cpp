@@ -1,5 +1,18 @@
 #include "classlib/Bevel.h"
 
+#include "classlib/Published.h"
+
+const TPropList& TBevel::Published()
+{
+    static const TPropList list(TGraphicControl::Published(), {
+        Property("Align", &TBevel::Align, &TBevel::SetAlign, AlignNames),
+        Property("Shape", &TBevel::Shape, &TBevel::SetShape, {"bsBox", "bsFrame"}),
+        Property("Style", &TBevel::Style, &TBevel::SetStyle, {"bsLowered", "bsRaised"}),
+        Property("Visible", &TBevel::Visible, &TBevel::SetVisible),
+    });
+    return list;
+}
+
 TBevel::TBevel(TComponent* AOwner) : TGraphicControl(AOwner)
 {
     FCaptureMouse = false;

@@ -10,6 +10,7 @@ class TBevel : public TGraphicControl {
 public:
     explicit TBevel(TComponent* AOwner);
     String ClassName() const override { return "TBevel"; }
+    static const TPropList& Published();
 
     TBevelShape Shape() const { return FShape; }
     void SetShape(TBevelShape value);

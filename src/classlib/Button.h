@@ -7,6 +7,7 @@ class TButton : public TWinControl {
 public:
     explicit TButton(TComponent* AOwner);
     String ClassName() const override { return "TButton"; }
+    static const TPropList& Published();
 
     // "&" underlines the letter after it, and Alt with that letter clicks the button.
     String Caption() const { return GetText(); }

@@ -1,5 +1,23 @@
 #include "classlib/Edit.h"
 
+#include "classlib/Published.h"
+
+const TPropList& TEdit::Published()
+{
+    static const TPropList list(TWinControl::Published(), {
+        Property("Color", &TEdit::Color, &TEdit::SetColor, ColorNames),
+        Property("Enabled", &TEdit::Enabled, &TEdit::SetEnabled),
+        Property("Font", &TEdit::Font),
+        Property("ParentFont", &TEdit::ParentFont, &TEdit::SetParentFont),
+        Property("PasswordChar", &TEdit::PasswordChar, &TEdit::SetPasswordChar),
+        Property("TabOrder", &TEdit::TabOrder, &TEdit::SetTabOrder),
+        Property("TabStop", &TEdit::TabStop, &TEdit::SetTabStop),
+        Property("Text", &TEdit::Text, &TEdit::SetText),
+        Property("Visible", &TEdit::Visible, &TEdit::SetVisible),
+    });
+    return list;
+}
+
 TEdit::TEdit(TComponent* AOwner) : TWinControl(AOwner)
 {
     SetBounds(0, 0, 121, 21);

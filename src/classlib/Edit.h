@@ -7,6 +7,7 @@ class TEdit : public TWinControl {
 public:
     explicit TEdit(TComponent* AOwner);
     String ClassName() const override { return "TEdit"; }
+    static const TPropList& Published();
 
     // What the field shows, typed or set.
     String Text() const { return GetText(); }

@@ -1,6 +1,30 @@
 #include "classlib/Forms.h"
 
 #include "classlib/Application.h"
+#include "classlib/Published.h"
+
+const TPropList& TForm::Published()
+{
+    static const TPropList list(TWinControl::Published(), {
+        Property("BorderIcons", &TForm::BorderIcons, &TForm::SetBorderIcons,
+                 {"biSystemMenu", "biMinimize", "biMaximize", "biHelp"}),
+        Property("BorderStyle", &TForm::BorderStyle, &TForm::SetBorderStyle,
+                 {"bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow", "bsSizeToolWin"}),
+        Property("Caption", &TForm::Caption, &TForm::SetCaption),
+        Property("ClientHeight", &TForm::ClientHeight, &TForm::SetClientHeight),
+        Property("ClientWidth", &TForm::ClientWidth, &TForm::SetClientWidth),
+        Property("Color", &TForm::Color, &TForm::SetColor, ColorNames),
+        Property("Font", &TForm::Font),
+        Property("FormStyle", &TForm::FormStyle, &TForm::SetFormStyle,
+                 {"fsNormal", "fsMDIChild", "fsMDIForm", "fsStayOnTop"}),
+        Property("Position", &TForm::Position, &TForm::SetPosition,
+                 {"poDesigned", "poDefault", "poDefaultPosOnly", "poDefaultSizeOnly", "poScreenCenter"}),
+        Property("WindowState", &TForm::WindowState, &TForm::SetWindowState, {"wsNormal", "wsMinimized", "wsMaximized"}),
+        Property("OnCloseQuery", &TForm::OnCloseQuery),
+        Property("OnCreate", &TForm::OnCreate),
+    });
+    return list;
+}
 
 TForm::TForm(TComponent* AOwner) : TWinControl(AOwner)
 {

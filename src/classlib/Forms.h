@@ -19,6 +19,7 @@ public:
     explicit TForm(TComponent* AOwner);
     ~TForm() override;
     String ClassName() const override { return "TForm"; }
+    static const TPropList& Published();
 
     String Caption() const { return GetText(); }
     void SetCaption(const String& value) { SetText(value); }

@@ -7,6 +7,7 @@ class TLabel : public TGraphicControl {
 public:
     explicit TLabel(TComponent* AOwner);
     String ClassName() const override { return "TLabel"; }
+    static const TPropList& Published();
 
     // "&" underlines the letter after it; "&&" is a plain "&".
     String Caption() const { return GetText(); }

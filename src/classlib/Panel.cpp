@@ -1,5 +1,7 @@
 #include "classlib/Panel.h"
 
+#include "classlib/Published.h"
+
 namespace {
 
 void PaintBevel(TCanvas& canvas, RECT& rect, TPanelBevel bevel, int width)
@@ -10,6 +12,26 @@ void PaintBevel(TCanvas& canvas, RECT& rect, TPanelBevel bevel, int width)
 }
 
 }  // namespace
+
+const TPropList& TPanel::Published()
+{
+    static const TIdentMap bevelNames{"bvNone", "bvLowered", "bvRaised"};
+    static const TPropList list(TCustomControl::Published(), {
+        Property("Align", &TPanel::Align, &TPanel::SetAlign, AlignNames),
+        Property("BevelInner", &TPanel::BevelInner, &TPanel::SetBevelInner, bevelNames),
+        Property("BevelOuter", &TPanel::BevelOuter, &TPanel::SetBevelOuter, bevelNames),
+        Property("BevelWidth", &TPanel::BevelWidth, &TPanel::SetBevelWidth),
+        Property("Caption", &TPanel::Caption, &TPanel::SetCaption),
+        Property("Color", &TPanel::Color, &TPanel::SetColor, ColorNames),
+        Property("Enabled", &TPanel::Enabled, &TPanel::SetEnabled),
+        Property("Font", &TPanel::Font),
+        Property("ParentFont", &TPanel::ParentFont, &TPanel::SetParentFont),
+        Property("TabOrder", &TPanel::TabOrder, &TPanel::SetTabOrder),
+        Property("TabStop", &TPanel::TabStop, &TPanel::SetTabStop),
+        Property("Visible", &TPanel::Visible, &TPanel::SetVisible),
+    });
+    return list;
+}
 
 TPanel::TPanel(TComponent* AOwner) : TCustomControl(AOwner)
 {

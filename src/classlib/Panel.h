@@ -9,6 +9,7 @@ class TPanel : public TCustomControl {
 public:
     explicit TPanel(TComponent* AOwner);
     String ClassName() const override { return "TPanel"; }
+    static const TPropList& Published();
 
     String Caption() const { return GetText(); }
     void SetCaption(const String& value) { SetText(value); }

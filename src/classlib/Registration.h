@@ -1,0 +1,5 @@
+// The class library's own component classes, for stored descriptions to name.
+#pragma once
+
+// TForm, TPanel, TBevel, TLabel, TButton and TEdit.
+void RegisterClasslibComponents();
