@@ -5,6 +5,7 @@
 #include "classlib/Edit.h"
 #include "classlib/Forms.h"
 #include "classlib/Label.h"
+#include "classlib/Memo.h"
 #include "classlib/Panel.h"
 
 void RegisterClasslibComponents()
@@ -15,4 +16,5 @@ void RegisterClasslibComponents()
     RegisterComponentClass<TLabel>("TLabel");
     RegisterComponentClass<TButton>("TButton");
     RegisterComponentClass<TEdit>("TEdit");
+    RegisterComponentClass<TMemo>("TMemo");
 }

@@ -9,6 +9,7 @@
 #include "classlib/Edit.h"
 #include "classlib/Forms.h"
 #include "classlib/Label.h"
+#include "classlib/Memo.h"
 #include "classlib/Panel.h"
 #include "classlib/Published.h"
 #include "classlib/Registration.h"
@@ -29,6 +30,7 @@ public:
             Field("Button1", &TTestForm::Button1),
             Field("HostEdit", &TTestForm::HostEdit),
             Field("PassWordEdit", &TTestForm::PassWordEdit),
+            Field("DisplayMemo", &TTestForm::DisplayMemo),
             Method<&TTestForm::FormCreate>("FormCreate"),
             Method<&TTestForm::Button1Click>("Button1Click"),
         });
@@ -49,6 +51,7 @@ public:
     TButton* Button1 = nullptr;
     TEdit* HostEdit = nullptr;
     TEdit* PassWordEdit = nullptr;
+    TMemo* DisplayMemo = nullptr;
     int Creations = 0;
     bool CreatedAsMainForm = false;
     bool CreatedComplete = false;
@@ -97,7 +100,7 @@ TEST_F(StoredFormTest, CreateFormBuildsTheFormOfItsStoredDescription)
     Application->CreateForm(form);
     ASSERT_NE(nullptr, form);
 
-    EXPECT_EQ((std::vector<String>{"Panel1", "Bevel1", "Label1", "Button1", "HostEdit", "PassWordEdit"}),
+    EXPECT_EQ((std::vector<String>{"Panel1", "Bevel1", "Label1", "Button1", "HostEdit", "PassWordEdit", "DisplayMemo"}),
               ComponentNames(*form));
     EXPECT_EQ("Stored Form", form->Caption());
     EXPECT_EQ(bsSingle, form->BorderStyle());
@@ -114,6 +117,7 @@ TEST_F(StoredFormTest, CreateFormBuildsTheFormOfItsStoredDescription)
         {form->Panel1, form, {0, 0, 300, 100}},         {form->Bevel1, form->Panel1, {160, 8, 290, 92}},
         {form->Label1, form->Panel1, {8, 12, 64, 25}},  {form->Button1, form, {8, 72, 73, 89}},
         {form->HostEdit, form, {72, 8, 153, 29}},      {form->PassWordEdit, form, {72, 40, 153, 61}},
+        {form->DisplayMemo, form, {0, 100, 300, 200}},
     };
     for (const Place& p : places) {
         ASSERT_NE(nullptr, p.control);
@@ -128,11 +132,17 @@ TEST_F(StoredFormTest, CreateFormBuildsTheFormOfItsStoredDescription)
     EXPECT_EQ(1, form->PassWordEdit->TabOrder());
     EXPECT_EQ(2, form->Button1->TabOrder());
     EXPECT_EQ(3, form->Panel1->TabOrder());
+    EXPECT_EQ(4, form->DisplayMemo->TabOrder());
     EXPECT_FALSE(form->Panel1->TabStop());
     EXPECT_EQ("&Connect", form->Button1->Caption());
     EXPECT_EQ('*', form->PassWordEdit->PasswordChar());
     EXPECT_EQ("Mail Server ", form->Label1->Caption());
     EXPECT_EQ("MS Sans Serif", form->Label1->Font()->Name());
+    EXPECT_EQ("Arial", form->DisplayMemo->Font()->Name());
+    EXPECT_EQ(ANSI_CHARSET, form->DisplayMemo->Font()->Charset());
+    EXPECT_EQ(ssVertical, form->DisplayMemo->ScrollBars());
+    EXPECT_TRUE(form->DisplayMemo->ReadOnly());
+    EXPECT_EQ("first line\r\nsecond line\r\n", form->DisplayMemo->Lines()->Text());
 
     EXPECT_EQ(1, form->Creations);
     EXPECT_TRUE(form->CreatedAsMainForm);
