@@ -267,6 +267,15 @@ TPropInfo Describe(const char* name, TIdentMap idents)
     return info;
 }
 
+// Reads through a getter or a field.
+template <class G>
+auto Getter(G get)
+{
+    return [get](TObject* instance) {
+        return Pack<typename Member<G>::Type>(std::invoke(get, static_cast<typename Member<G>::Class*>(instance)));
+    };
+}
+
 }  // namespace PublishedDetail
 
 // A property read with `get` (a getter or a field) and written with `set` (a setter or a field).
@@ -274,11 +283,8 @@ template <class G, class S, std::enable_if_t<std::is_member_pointer_v<S>, int> =
 TPropInfo Property(const char* name, G get, S set, TIdentMap idents = {})
 {
     using namespace PublishedDetail;
-    using T = typename Member<G>::Type;
-    TPropInfo info = Describe<T>(name, std::move(idents));
-    info.Get = [get](TObject* instance) {
-        return Pack<T>(std::invoke(get, static_cast<typename Member<G>::Class*>(instance)));
-    };
+    TPropInfo info = Describe<typename Member<G>::Type>(name, std::move(idents));
+    info.Get = Getter(get);
     if (info.Kind == TPropKind::Strings || info.Kind == TPropKind::Object) return info;
     info.Set = [set](TObject* instance, const TPropValue& v) {
         auto* object = static_cast<typename Member<S>::Class*>(instance);
@@ -299,11 +305,8 @@ TPropInfo Property(const char* name, G get, TIdentMap idents = {})
     if constexpr (std::is_member_object_pointer_v<G>) return Property(name, get, get, std::move(idents));
     else {
         using namespace PublishedDetail;
-        using T = typename Member<G>::Type;
-        TPropInfo info = Describe<T>(name, std::move(idents));
-        info.Get = [get](TObject* instance) {
-            return Pack<T>(std::invoke(get, static_cast<typename Member<G>::Class*>(instance)));
-        };
+        TPropInfo info = Describe<typename Member<G>::Type>(name, std::move(idents));
+        info.Get = Getter(get);
         return info;
     }
 }
