@@ -11,6 +11,7 @@
 #include "classlib/DescriptionWriter.h"
 #include "classlib/Forms.h"
 #include "classlib/Memo.h"
+#include "classlib/Registration.h"
 
 namespace {
 
@@ -286,8 +287,8 @@ TEST_F(MemoTest, WithoutWrappingALongLineScrollsSideways)
 
 TEST(MemoPublished, PropertiesGoThroughAStoredDescriptionAndBack)
 {
+    RegisterClasslibComponents();
     RegisterComponentClass<THostWindow>("THostWindow");
-    RegisterComponentClass<TMemo>("TMemo");
     THostWindow source(nullptr);
     source.SetName("Host");
     auto* memo = new TMemo(&source);
