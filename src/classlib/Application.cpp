@@ -71,10 +71,18 @@ bool TApplication::IsDialogKey(MSG& msg)
 {
     if (msg.message < WM_KEYFIRST || msg.message > WM_KEYLAST) return false;
     HWND active = GetActiveWindow();
-    for (TForm* form : FForms)
-        if (active && form->HandleAllocated() && form->Handle() == active)
-            return IsDialogMessageA(active, &msg);  // which dispatches whatever it does not use
-    return false;
+    TForm* form = nullptr;
+    for (TForm* f : FForms)
+        if (active && f->HandleAllocated() && f->Handle() == active) form = f;
+    if (!form) return false;
+    // Tab follows the controls' tab order, which the platform's own navigation does not know.
+    if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB && GetKeyState(VK_CONTROL) >= 0
+        && GetKeyState(VK_MENU) >= 0
+        && !(SendMessageA(msg.hwnd, WM_GETDLGCODE, VK_TAB, reinterpret_cast<LPARAM>(&msg))
+             & (DLGC_WANTTAB | DLGC_WANTALLKEYS)))
+        return form->SelectNext(GetKeyState(VK_SHIFT) >= 0);
+    // Alt+letter and the other dialog keys; the platform dispatches whatever it does not use.
+    return IsDialogMessageA(active, &msg);
 }
 
 void TApplication::AddForm(TForm* form)

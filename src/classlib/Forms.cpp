@@ -244,9 +244,10 @@ void TForm::WMSetFocus(TMessage&)
 
 void TForm::FocusChild()
 {
-    HWND child = FFocusedChild && IsChild(Handle(), FFocusedChild) && IsWindowVisible(FFocusedChild)
-                         && IsWindowEnabled(FFocusedChild)
-                     ? FFocusedChild
-                     : GetNextDlgTabItem(Handle(), nullptr, FALSE);
-    ::SetFocus(child ? child : Handle());
+    if (FFocusedChild && IsChild(Handle(), FFocusedChild) && IsWindowVisible(FFocusedChild)
+        && IsWindowEnabled(FFocusedChild)) {
+        ::SetFocus(FFocusedChild);
+        return;
+    }
+    if (TWinControl* first = FindNextControl(nullptr, true)) first->SetFocus();
 }

@@ -70,7 +70,7 @@ void TWinControl::CreateHandle()
     for (TControl* c : FControls)
         if (auto* w = dynamic_cast<TWinControl*>(c))
             if (!w->FHandle) w->CreateHandle();
-    ApplyTabOrder();
+    ApplyZOrder();
 }
 
 void TWinControl::CreateWnd()
@@ -348,7 +348,7 @@ void TWinControl::InsertControl(TControl* control)
         if (FHandle) {
             if (w->FHandle) ::SetParent(w->FHandle, FHandle);
             else w->CreateHandle();
-            ApplyTabOrder();
+            ApplyZOrder();
         }
     }
     if (control->Align() != alNone) Realign();
@@ -482,7 +482,6 @@ void TWinControl::SetTabOrder(int value)
     auto& list = Parent()->FTabList;
     list.erase(std::find(list.begin(), list.end(), this));
     list.insert(list.begin() + std::min<size_t>(value, list.size()), this);
-    Parent()->ApplyTabOrder();
 }
 
 void TWinControl::Loaded()
@@ -500,17 +499,49 @@ void TWinControl::Loaded()
         list[i] = keyed[i].second;
         list[i]->FLoadedTabOrder = -1;
     }
-    Parent()->ApplyTabOrder();
 }
 
-void TWinControl::ApplyTabOrder()
+// Overlapping siblings: the later one lies on top, as it was placed on the others.
+void TWinControl::ApplyZOrder()
 {
-    HWND after = HWND_TOP;
-    for (TWinControl* w : FTabList)
-        if (w->FHandle) {
-            SetWindowPos(w->FHandle, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-            after = w->FHandle;
-        }
+    HWND below = HWND_TOP;
+    for (auto it = FControls.rbegin(); it != FControls.rend(); ++it) {
+        auto* w = dynamic_cast<TWinControl*>(*it);
+        if (!w || !w->FHandle) continue;
+        SetWindowPos(w->FHandle, below, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        below = w->FHandle;
+    }
+}
+
+void TWinControl::AddTabStops(std::vector<TWinControl*>& list)
+{
+    for (TWinControl* w : FTabList) {
+        if (w->FTabStop && w->FHandle && w->CanFocus()) list.push_back(w);
+        w->AddTabStops(list);
+    }
+}
+
+TWinControl* TWinControl::FindNextControl(HWND current, bool forward)
+{
+    std::vector<TWinControl*> stops;
+    AddTabStops(stops);
+    if (stops.empty()) return nullptr;
+    if (!forward) std::reverse(stops.begin(), stops.end());
+    for (size_t i = 0; i < stops.size(); ++i)
+        if (current && (stops[i]->FHandle == current || IsChild(stops[i]->FHandle, current)))
+            return stops[(i + 1) % stops.size()];
+    return stops.front();
+}
+
+bool TWinControl::SelectNext(bool forward)
+{
+    TWinControl* next = FindNextControl(GetFocus(), forward);
+    if (!next) return false;
+    next->SetFocus();
+    // An edit field reached by Tab shows all its text selected, ready to be typed over.
+    if (SendMessageA(next->FHandle, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)
+        SendMessageA(next->FHandle, EM_SETSEL, 0, -1);
+    return true;
 }
 
 void TWinControl::SetTabStop(bool value)

@@ -1,6 +1,6 @@
 // A control with a window of its own, made when first needed. It parents other controls, keeps
-// their tab order (as its children's window order, so the platform's dialog navigation follows
-// it), paints its graphic children, routes the mouse to them and reflects child notifications.
+// their tab order, paints its graphic children, routes the mouse to them and reflects child
+// notifications.
 #pragma once
 
 #include <vector>
@@ -48,6 +48,11 @@ public:
     bool Focused() const;
     bool CanFocus() const;
     void SetFocus();
+    // The tab stop after (or before) the window `current` among the controls inside this one,
+    // in tab order and round the end; the first one when `current` is none of them.
+    TWinControl* FindNextControl(HWND current, bool forward);
+    // Moves the focus from where it is to the next tab stop: what Tab and Shift+Tab do.
+    bool SelectNext(bool forward);
 
     void SetParent(TWinControl* AParent) override;
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
@@ -95,7 +100,8 @@ private:
     void InsertControl(TControl* control);
     void RemoveControl(TControl* control);
     void SetCaptureControl(TControl* control);
-    void ApplyTabOrder();
+    void ApplyZOrder();
+    void AddTabStops(std::vector<TWinControl*>& list);
     TControl* GraphicControlAt(int x, int y) const;
     void UpdateBoundsFromWindow();
 

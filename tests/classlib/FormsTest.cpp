@@ -161,13 +161,19 @@ TEST(Form, ControlsAreCreatedWhereTheirBoundsSayInTheirTabOrder)
     }
     std::vector<TWinControl*> expected = {t.HostEdit, t.PassWordEdit, t.ConnectButton, t.DisconnectButton, t.Rest, t.Panel1};
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(static_cast<int>(i), expected[i]->TabOrder());
-    // The platform's dialog navigation walks the same cycle over the tab stops.
-    HWND h = GetNextDlgTabItem(form, nullptr, FALSE);
-    std::vector<HWND> cycle;
-    for (size_t i = 0; i < 5; ++i, h = GetNextDlgTabItem(form, h, FALSE)) cycle.push_back(h);
-    std::vector<HWND> stops = {t.HostEdit->Handle(), t.PassWordEdit->Handle(), t.ConnectButton->Handle(),
-                               t.DisconnectButton->Handle(), t.Rest->Handle()};
+    // Tab visits the tab stops in tab order, round the end; the panel is no tab stop.
+    t.Form.Show();
+    std::vector<TWinControl*> cycle;
+    HWND focus = nullptr;
+    for (int i = 0; i < 6; ++i) {
+        cycle.push_back(t.Form.FindNextControl(focus, true));
+        ASSERT_NE(nullptr, cycle.back());
+        focus = cycle.back()->Handle();
+    }
+    std::vector<TWinControl*> stops = {t.HostEdit, t.PassWordEdit, t.ConnectButton, t.DisconnectButton, t.Rest, t.HostEdit};
     EXPECT_EQ(stops, cycle);
+    // Whatever the tab order, a control lies on top of the ones created before it.
+    EXPECT_EQ(t.ConnectButton->Handle(), ChildWindowFromPointEx(form, {20, 110}, CWP_ALL));
 }
 
 LOGFONTA FontOf(TWinControl* control)
