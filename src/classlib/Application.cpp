@@ -31,6 +31,7 @@ TApplication::TApplication() : TComponent(nullptr)
 void TApplication::Initialize()
 {
     if (FTitle.empty()) FTitle = ModuleBaseName();
+    if (!FIcon) FIcon = LoadIconA(GetModuleHandleA(nullptr), "MAINICON");
 }
 
 void TApplication::FormCreated(TForm* form)

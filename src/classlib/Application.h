@@ -51,6 +51,9 @@ public:
     // An error box with the message followed by "." and the application's title.
     void ShowException(const Exception& E);
 
+    // The program's own icon (its "MAINICON" resource, found by Initialize), or none.
+    HICON Icon() const { return FIcon; }
+    void SetIcon(HICON icon) { FIcon = icon; }
     const String& Title() const { return FTitle; }
     void SetTitle(const String& title) { FTitle = title; }
     TForm* MainForm() const { return FMainForm; }
@@ -75,6 +78,7 @@ private:
     bool IsDialogKey(MSG& msg);
 
     String FTitle;
+    HICON FIcon = nullptr;
     TForm* FMainForm = nullptr;
     std::vector<TForm*> FForms;
     bool FTerminated = false;

@@ -410,3 +410,27 @@ TEST(Form, WindowStateFollowsTheWindowAndBringToFrontActivates)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Form, TheIconGoesToTheWindowAndScreenCentreCentresIt)
+{
+    BYTE andMask[32 * 4] = {}, xorMask[32 * 4] = {};
+    HICON icon = CreateIcon(GetModuleHandleA(nullptr), 32, 32, 1, 1, andMask, xorMask);
+    ASSERT_NE(nullptr, icon);
+    {
+        TForm form(nullptr);
+        form.SetIcon(icon);
+        form.SetPosition(poScreenCenter);
+        form.SetBounds(0, 0, 300, 200);
+        HWND h = form.Handle();
+        EXPECT_EQ(icon, reinterpret_cast<HICON>(SendMessageA(h, WM_GETICON, ICON_BIG, 0)));
+        RECT r;
+        GetWindowRect(h, &r);
+        EXPECT_EQ((GetSystemMetrics(SM_CXSCREEN) - 300) / 2, r.left);
+        EXPECT_EQ((GetSystemMetrics(SM_CYSCREEN) - 200) / 2, r.top);
+    }
+    DestroyIcon(icon);
+}
+
+}  // namespace
