@@ -358,7 +358,7 @@ void TWinControl::InsertControl(TControl* control)
 void TWinControl::RemoveControl(TControl* control)
 {
     if (FCaptureControl == control) SetCaptureControl(nullptr);
-    control->Invalidate();
+    InvalidateRect(control->BoundsRect());  // also for a control half destroyed
     FControls.erase(std::remove(FControls.begin(), FControls.end(), control), FControls.end());
     FTabList.erase(std::remove(FTabList.begin(), FTabList.end(), control), FTabList.end());
     control->FParent = nullptr;

@@ -201,3 +201,23 @@ TEST(WinControl, AnExceptionInAHandlerReachesHandleExceptionAndNotTheCaller)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GraphicControl, TheParentRepaintsWhereAFreedControlWas)
+{
+    THostWindow host(nullptr);
+    auto* probe = new TMouseProbe(&host);
+    probe->SetBounds(20, 30, 40, 20);
+    probe->SetParent(&host);
+    UpdateWindow(host.Handle());
+    delete probe;
+    RECT update = {};
+    ASSERT_TRUE(GetUpdateRect(host.Handle(), &update, FALSE));
+    EXPECT_LE(update.left, 20);
+    EXPECT_LE(update.top, 30);
+    EXPECT_GE(update.right, 60);
+    EXPECT_GE(update.bottom, 50);
+}
+
+}  // namespace
