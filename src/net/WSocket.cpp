@@ -1,0 +1,389 @@
+// The component's core: WinSock start and stop, the hidden window and the dispatch of its
+// notifications, the state machine, the events and the reporting of failures.
+#include "net/WSocket.h"
+
+#include "classlib/Application.h"
+#include "wait/Wait.h"
+
+namespace {
+
+const char* const SocketWindowClass = "XSocketWindowClass";
+
+bool WinSockIsStarted = false;
+int InstanceCount = 0;
+WSADATA WinSockData;
+
+}  // namespace
+
+bool StartWinSock(const String& LibraryName)
+{
+    if (WinSockIsStarted) return true;
+    int error = WSAStartup(0x0101, &WinSockData);
+    if (error != 0) throw ESocketException(Format("%s: WSAStartup error #%d", {LibraryName, error}));
+    WinSockIsStarted = true;
+    return true;
+}
+
+bool WinSockStarted()
+{
+    return WinSockIsStarted;
+}
+
+int SocketInstanceCount()
+{
+    return InstanceCount;
+}
+
+void RegisterNetComponents()
+{
+    RegisterComponentClass<TWSocket>("TWSocket");
+}
+
+TCustomWSocket::TCustomWSocket(TComponent* AOwner)
+    : TComponent(AOwner), FDnsResultList(new TStringList)
+{
+    FWindowHandle = CreateHiddenWindow(this);
+    if (!FWindowHandle) throw ESocketException("Cannot create the socket's hidden window");
+    ResetDefaults();
+    if (!IsDesigning()) {
+        try {
+            StartWinSock("wsock32.dll");
+        } catch (...) {
+            DestroyWindow(FWindowHandle);
+            throw;
+        }
+    }
+    ++InstanceCount;
+}
+
+TCustomWSocket::~TCustomWSocket()
+{
+    Destroying();
+    // A destructor cannot pass a failure on: it goes where every unhandled one goes.
+    try {
+        CancelLookup();
+        if (FState != wsClosed) Close();
+    } catch (...) {
+        Application->HandleException(this);
+    }
+    --InstanceCount;
+    if (!IsDesigning() && WinSockIsStarted && InstanceCount <= 0) {
+        WSACleanup();
+        WinSockIsStarted = false;
+        InstanceCount = 0;
+    }
+    FBufferList.clear();
+    DestroyWindow(FWindowHandle);
+}
+
+HWND TCustomWSocket::CreateHiddenWindow(TCustomWSocket* Owner)
+{
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    WNDCLASSA existing;
+    if (!GetClassInfoA(instance, SocketWindowClass, &existing)) {
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = &HiddenWindowProc;
+        wc.cbWndExtra = sizeof(LONG_PTR);  // the owner object
+        wc.hInstance = instance;
+        wc.lpszClassName = SocketWindowClass;
+        if (!RegisterClassA(&wc)) return nullptr;
+    }
+    HWND window = CreateWindowExA(WS_EX_TOOLWINDOW, SocketWindowClass, "", WS_POPUP, 0, 0, 0, 0, nullptr,
+                                  nullptr, instance, nullptr);
+    if (window && Owner) SetWindowLongPtrA(window, 0, reinterpret_cast<LONG_PTR>(Owner));
+    return window;
+}
+
+LRESULT CALLBACK TCustomWSocket::HiddenWindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam)
+{
+    auto* owner = reinterpret_cast<TCustomWSocket*>(GetWindowLongPtrA(Window, 0));
+    if (!owner) return DefWindowProcA(Window, Message, WParam, LParam);
+    TMessage record{Message, WParam, LParam, 0};
+    try {
+        owner->DispatchSocketMessage(record);
+    } catch (...) {
+        Application->HandleException(owner);
+    }
+    return record.Result;
+}
+
+void TCustomWSocket::DispatchSocketMessage(TMessage& Record)
+{
+    switch (Record.Msg) {
+    case WM_SOCKET_EVENT: HandleSelectEvent(Record); break;
+    case WM_LOOKUP_DONE: HandleLookupDone(Record); break;
+    default: Record.Result = DefWindowProcA(FWindowHandle, Record.Msg, Record.WParam, Record.LParam);
+    }
+}
+
+void TCustomWSocket::HandleSelectEvent(TMessage& Record)
+{
+    if (static_cast<SOCKET>(Record.WParam) != FSocketHandle || FNotifyPaused) return;
+    WORD events = WSAGETSELECTEVENT(Record.LParam);
+    WORD error = WSAGETSELECTERROR(Record.LParam);
+    if (events & FD_CONNECT) {
+        MoveToState(wsConnected);
+        FireSessionConnected(error);
+        if (error != 0 && FState != wsClosed) Close();
+    }
+    if (events & FD_READ) {
+        FReadNoticePosted = false;
+        HandleRead(error);
+    }
+    if (events & FD_WRITE) {
+        FWriteNoticePosted = false;
+        TryToSend();
+        if (FAllSent && OnDataSent) FireDataSent(error);
+    }
+    if (events & FD_ACCEPT) FireSessionAvailable(error);
+    if ((events & FD_CLOSE) && FState != wsConnecting) HandleClose(error);
+}
+
+void TCustomWSocket::HandleClose(WORD Error)
+{
+    HandleRead(Error);
+    // A reader that found the end of the connection has closed it, and reported that.
+    if (FState == wsClosed) return;
+    // Like the platform, which holds a graceful close back until its unread bytes are taken,
+    // the component holds it back while its own buffer still has bytes for a reader.
+    if (Error == 0 && !FReceived.Empty()) {
+        FCloseHeld = true;
+        return;
+    }
+    FCloseHeld = false;
+    if (FLineMode) EndLine();
+    if (OnSessionClosed && !FCloseReported) {
+        FCloseReported = true;
+        FireSessionClosed(Error);
+    }
+    if (FState != wsClosed) Close();
+}
+
+void TCustomWSocket::HandleRead(WORD Error)
+{
+    for (;;) {
+        FLastError = 0;
+        try {
+            if (FLineMode) CollectLine();
+            else if (!FireDataAvailable(Error)) return;
+            if (FLastError != 0) return;
+            u_long waiting = 0;
+            if (!CountWaiting(waiting)) {
+                FLastError = WSAGetLastError();
+                return;
+            }
+            if (waiting == 0) return;
+        } catch (...) {
+            return;
+        }
+    }
+}
+
+bool TCustomWSocket::CountWaiting(u_long& Count)
+{
+    if (!FReceived.Empty()) {
+        Count = FReceived.Size();
+        return true;
+    }
+    return ioctlsocket(FSocketHandle, FIONREAD, &Count) != SOCKET_ERROR;
+}
+
+void TCustomWSocket::PostSelectEvent(WORD Event, WORD Error)
+{
+    PostMessageA(FWindowHandle, WM_SOCKET_EVENT, FSocketHandle, WSAMAKESELECTREPLY(Event, Error));
+}
+
+void TCustomWSocket::MoveToState(TSocketState NewState)
+{
+    TSocketState oldState = FState;
+    FState = NewState;
+    FireChangeState(oldState, NewState);
+    // A wait for a connection also ends when the attempt fails.
+    if (FAwaitedState != NewState && !(FAwaitedState == wsConnected && NewState == wsClosed)) return;
+    FAwaitOver = true;
+    StopWaitCtrl();
+}
+
+void TCustomWSocket::ResetDefaults()
+{
+    FSockAddr = {};
+    FSockAddr.sin_family = AF_INET;
+    FAddressFamily = AF_INET;
+    FHavePort = false;
+    FHaveAddr = false;
+    FHaveProto = true;
+    FTransportNumber = IPPROTO_TCP;
+    FTransportText = "tcp";
+    FSocketType = SOCK_STREAM;
+    FSocketHandle = INVALID_SOCKET;
+    FState = wsClosed;
+    FAwaitedState = wsInvalidState;
+    FAllSent = true;
+    FLineMode = false;
+    FNotifyPaused = false;
+    FReadCount = 0;
+    FCloseReported = false;
+    FFlushTimeout = 60;
+}
+
+void TCustomWSocket::DropConnectionData()
+{
+    FBufferList.clear();
+    FReceived.Clear();
+    FReadNoticePosted = false;
+    FWriteNoticePosted = false;
+    FCloseHeld = false;
+}
+
+bool TCustomWSocket::FireDataAvailable(WORD Error)
+{
+    if (!OnDataAvailable) return false;
+    OnDataAvailable(this, Error);
+    return true;
+}
+
+void TCustomWSocket::FireSessionAvailable(WORD Error)
+{
+    if (OnSessionAvailable) OnSessionAvailable(this, Error);
+}
+
+void TCustomWSocket::FireSessionConnected(WORD Error)
+{
+    if (OnSessionConnected) OnSessionConnected(this, Error);
+}
+
+void TCustomWSocket::FireSessionClosed(WORD Error)
+{
+    if (OnSessionClosed) OnSessionClosed(this, Error);
+}
+
+void TCustomWSocket::FireDataSent(WORD Error)
+{
+    if (OnDataSent) OnDataSent(this, Error);
+}
+
+void TCustomWSocket::FireChangeState(TSocketState OldState, TSocketState NewState)
+{
+    if (OnChangeState) OnChangeState(this, OldState, NewState);
+}
+
+void TCustomWSocket::FireDnsLookupDone(WORD Error)
+{
+    if (OnDnsLookupDone) OnDnsLookupDone(this, Error);
+}
+
+void TCustomWSocket::FireError()
+{
+    if (OnError) OnError(this);
+}
+
+void TCustomWSocket::ReportError(const String& Msg)
+{
+    if (OnError) {
+        FireError();
+        return;
+    }
+    throw ESocketException(Msg);
+}
+
+void TCustomWSocket::ReportErrorFmt(const String& Fmt, std::initializer_list<TFormatArg> Args)
+{
+    if (OnError) {
+        FireError();
+        return;
+    }
+    throw ESocketException(Format(Fmt, Args));
+}
+
+void TCustomWSocket::ReportSocketError(const String& OperationName)
+{
+    int error = WSAGetLastError();
+    String msg = Format("Error %d in function %s", {error, OperationName}) + "\r\n" + WinSockErrorText(error);
+    if (error == WSAECONNRESET || error == WSAENOTCONN) {
+        closesocket(FSocketHandle);
+        FSocketHandle = INVALID_SOCKET;
+        DropConnectionData();
+        MoveToState(wsClosed);
+    }
+    ReportError(msg);
+}
+
+int TCustomWSocket::PauseNotifications()
+{
+    FNotifyPaused = true;
+    return WSAAsyncSelect(FSocketHandle, FWindowHandle, 0, 0);
+}
+
+int TCustomWSocket::ResumeNotifications()
+{
+    FNotifyPaused = false;
+    int result = WSAAsyncSelect(FSocketHandle, FWindowHandle, WM_SOCKET_EVENT, FD_READ | FD_WRITE | FD_CONNECT | FD_CLOSE);
+    // Re-arming makes the platform tell again of what the socket holds; what the paused
+    // notifications told of the component's own buffer is told again here.
+    FReadNoticePosted = false;
+    FWriteNoticePosted = false;
+    AnnounceReceived();
+    return result;
+}
+
+bool TCustomWSocket::PumpMessages()
+{
+    bool any = false;
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+        any = true;
+    }
+    return any;
+}
+
+bool TCustomWSocket::CheckWaitCtrl()
+{
+    if (!FWaitCtrl) {
+        ReportError("No wait object assigned");
+        return false;
+    }
+    return true;
+}
+
+void TCustomWSocket::SetWaitCtrl(TCustomWait* Value)
+{
+    if (Value == FWaitCtrl) return;
+    if (FWaitCtrl) RemoveFreeNotification(FWaitCtrl);
+    FWaitCtrl = Value;
+    // Told when it goes, whoever owns it, so a freed wait control is never run.
+    if (FWaitCtrl) FreeNotification(FWaitCtrl);
+}
+
+void TCustomWSocket::Notification(TComponent* AComponent, TOperation Operation)
+{
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove && FWaitCtrl && AComponent == FWaitCtrl) FWaitCtrl = nullptr;
+}
+
+void TCustomWSocket::StopWaitCtrl()
+{
+    if (!FMultiThreaded && FWaitCtrl) FWaitCtrl->Stop();
+}
+
+void TCustomWSocket::RunWaitCtrl(int Seconds)
+{
+    if (!FWaitCtrl) return;
+    FWaitCtrl->SetCaption(IntToStr(Seconds));
+    FWaitCtrl->SetVisible(true);
+    FWaitCtrl->StartModal();
+    // A handler inside the wait may have freed it.
+    if (FWaitCtrl) FWaitCtrl->SetVisible(false);
+}
+
+void TCustomWSocket::PumpMessagesOrIdle()
+{
+    if (!PumpMessages()) MsgWaitForMultipleObjectsEx(0, nullptr, IdleMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+}
+
+bool TCustomWSocket::Before(DWORD Deadline)
+{
+    // Tick counts wrap after 49 days; their difference does not.
+    return static_cast<LONG>(GetTickCount() - Deadline) < 0;
+}

@@ -1,0 +1,252 @@
+// The event-driven socket component: one Windows Sockets 1.1 socket (TCP or UDP over IPv4) in
+// asynchronous mode. The platform posts readiness notifications to a hidden window owned by the
+// component, which turns them into state changes and events on the thread that created it.
+// Bounded waits (for a state, a line, the send queue) run a nested message loop: the wait
+// control in WaitCtrl, or in MultiThreaded mode the component's own loop.
+#pragma once
+
+#include <windows.h>
+#include <winsock.h>
+
+#include <cstdint>
+#include <deque>
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+#include "classlib/Classes.h"
+#include "classlib/UtilWindow.h"
+#include "net/Buffer.h"
+#include "net/ReceiveBuffer.h"
+
+class TCustomWait;
+
+enum TSocketState : uint8_t {
+    wsInvalidState,  // never held; as an awaited state: no wait is running
+    wsOpened,
+    wsBound,
+    wsConnecting,
+    wsConnected,
+    wsAccepting,  // declared, never entered
+    wsListening,
+    wsClosed,
+};
+
+enum TSocketSendFlags { wsSendNormal, wsSendUrgent };
+
+// Error is the WinSock error number that came with the notification, 0 for success.
+using TDataAvailable = TMethod<void(TObject* Sender, WORD Error)>;
+using TDataSent = TMethod<void(TObject* Sender, WORD Error)>;
+using TSessionClosed = TMethod<void(TObject* Sender, WORD Error)>;
+using TSessionAvailable = TMethod<void(TObject* Sender, WORD Error)>;
+using TSessionConnected = TMethod<void(TObject* Sender, WORD Error)>;
+using TDnsLookupDone = TMethod<void(TObject* Sender, WORD Error)>;
+using TChangeState = TMethod<void(TObject* Sender, TSocketState OldState, TSocketState NewState)>;
+
+class ESocketException : public Exception {
+    using Exception::Exception;
+};
+
+// Messages of the hidden window: the platform's readiness notifications (wParam the socket,
+// lParam the event bits and the error) and the answer of an asynchronous host look-up.
+const UINT WM_SOCKET_EVENT = WM_USER + 1;
+const UINT WM_LOOKUP_DONE = WM_USER + 2;
+
+// The English text of a WinSock error number; "Not a WinSock error" for any other number.
+String WinSockErrorText(int Error);
+
+// Starts WinSock 1.1 once per process; raises ESocketException "%s: WSAStartup error #%d".
+bool StartWinSock(const String& LibraryName);
+// Process-wide: WinSock has been started and not cleaned up since; live socket components.
+bool WinSockStarted();
+int SocketInstanceCount();
+
+class TCustomWSocket : public TComponent {
+public:
+    explicit TCustomWSocket(TComponent* AOwner);
+    ~TCustomWSocket() override;
+    String ClassName() const override { return "TCustomWSocket"; }
+
+    // The virtual operations, in the order descendants know them.
+protected:
+    virtual void ReportErrorFmt(const String& Fmt, std::initializer_list<TFormatArg> Args);
+    virtual void ReportError(const String& Msg);
+    // Returns whether OnDataAvailable is assigned.
+    virtual bool FireDataAvailable(WORD Error);
+    virtual void FireSessionAvailable(WORD Error);
+    virtual void FireSessionConnected(WORD Error);
+    virtual void FireSessionClosed(WORD Error);
+    virtual void FireDataSent(WORD Error);
+    virtual void FireChangeState(TSocketState OldState, TSocketState NewState);
+    virtual void FireDnsLookupDone(WORD Error);
+    virtual void FireError();
+
+public:
+    virtual void Connect();
+    virtual void Close();
+    virtual void Abort();
+    virtual void FlushSend();
+    virtual void WaitUntilClosed();
+    virtual int Listen();
+    virtual SOCKET Accept();
+    virtual int ReceiveData(void* Buffer, int BufferSize);
+    virtual int ReceiveDataFrom(void* Buffer, int BufferSize, sockaddr_in& From, int& FromLen);
+    // Returns the number of bytes taken into the send queue, or -1.
+    virtual int Send(const void* Data, int Len);
+    virtual int SendStr(const String& Str);
+    virtual void LookupHost(const String& HostName);
+    virtual void CancelLookup();
+    virtual String GetPeerName();
+    virtual int GetPeerSockAddr(sockaddr_in& Name, int NameLen);
+    virtual String GetLocalPort();
+    virtual bool TimevalIsSet(timeval& T);
+    virtual void TimevalClear(timeval& T);
+    virtual bool TimevalCompare(timeval& A, timeval& B, bool IsEqual);
+    virtual bool Wait(int Timeout, TSocketState WantedState);
+    virtual void ReadLine(int Timeout, String& Line);
+    virtual int GetLocalSockAddr(sockaddr_in& Name, int& NameLen);
+    virtual void Dup(SOCKET NewHandle);
+    virtual void ShutdownSocket(int How);
+    virtual int PauseNotifications();
+    virtual int ResumeNotifications();
+
+    // Handles every message waiting in the thread's queue and returns whether there was any;
+    // never waits.
+    bool PumpMessages();
+
+    // Properties.
+    const String& Addr() const { return FHostText; }
+    void SetAddr(const String& Value);
+    const String& Port() const { return FServiceText; }
+    void SetPort(const String& Value);
+    const String& Proto() const { return FTransportText; }
+    void SetProto(const String& Value);
+    const String& DnsResult() const { return FDnsResult; }
+    TStrings* DnsResultList() const { return FDnsResultList.get(); }
+    TSocketState State() const { return FState; }
+    int32_t ReadCount() const { return FReadCount; }
+    // Bytes that a receive could take now; -1 (and a report) when the platform cannot tell.
+    int32_t RcvdCount();
+    int32_t LastError() const { return FLastError; }
+    bool MultiThreaded() const { return FMultiThreaded; }
+    void SetMultiThreaded(bool Value) { FMultiThreaded = Value; }
+    TCustomWait* WaitCtrl() const { return FWaitCtrl; }
+    void SetWaitCtrl(TCustomWait* Value);
+    int32_t FlushTimeout() const { return FFlushTimeout; }
+    void SetFlushTimeout(int32_t Value) { FFlushTimeout = Value; }
+    TSocketSendFlags SendFlags();
+    void SetSendFlags(TSocketSendFlags Value);
+
+    TSessionAvailable OnSessionAvailable;
+    TSessionConnected OnSessionConnected;
+    TSessionClosed OnSessionClosed;
+    TChangeState OnChangeState;
+    TDataAvailable OnDataAvailable;
+    TDataSent OnDataSent;
+    TNotifyEvent OnLineTooLong;
+    TDnsLookupDone OnDnsLookupDone;
+    TNotifyEvent OnError;
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+    // Core.
+    void ReportSocketError(const String& OperationName);
+    void MoveToState(TSocketState NewState);
+    void ResetDefaults();
+    void DispatchSocketMessage(TMessage& Record);
+    void HandleSelectEvent(TMessage& Record);
+    void HandleLookupDone(TMessage& Record);
+    void HandleRead(WORD Error);
+    bool CheckWaitCtrl();
+
+    // Connection, reading and closing.
+    void BeginLine();
+    void CollectLine();
+    void TearDown(bool Graceful);
+    void BindAnyLocal();
+
+    // Send queue.
+    void QueueData(const void* Data, int Len);
+    void TryToSend();
+
+    SOCKET FSocketHandle = INVALID_SOCKET;
+    bool FHavePort = false;
+    bool FHaveAddr = false;
+    bool FHaveProto = false;
+    String FTransportText;
+    String FHostText;
+    String FServiceText;
+    int32_t FTransportNumber = 0;
+    int32_t FSocketType = 0;
+    String FDnsResult;
+    std::unique_ptr<TStringList> FDnsResultList;
+    int32_t FAddressFamily = AF_INET;
+    SOCKET FAcceptedHandle = INVALID_SOCKET;
+    TSocketState FState = wsClosed;
+    int32_t FFlushTimeout = 60;
+    std::deque<std::unique_ptr<TBuffer>> FBufferList;
+    int32_t FBufferSize = 1514;
+    int32_t FSendFlags = 0;
+    bool FMultiThreaded = false;
+    TCustomWait* FWaitCtrl = nullptr;
+    TSocketState FAwaitedState = wsInvalidState;
+    bool FAwaitOver = false;  // the state a running Wait awaits has come, or can no longer come
+    int32_t FLastError = 0;
+    bool FNotifyPaused = false;
+    bool FAllSent = true;
+    String FLine;  // the line being assembled; its length is the line's character count
+    bool FLineMode = false;
+    int32_t FReadCount = 0;
+    bool FCloseReported = false;
+    HWND FWindowHandle = nullptr;
+    char FLookupBuffer[1025] = {};
+    HANDLE FLookupHandle = nullptr;
+    sockaddr_in FSockAddr = {};
+
+    // A stream socket's bytes received ahead of its readers, and what it owes them: the
+    // notifications the platform would have posted had those bytes stayed in the socket.
+    TReceiveBuffer FReceived;
+    bool FReadNoticePosted = false;
+    bool FWriteNoticePosted = false;
+    bool FCloseHeld = false;
+    std::vector<char> FSendStage;
+
+private:
+    static LRESULT CALLBACK HiddenWindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam);
+    static HWND CreateHiddenWindow(TCustomWSocket* Owner);
+
+    // The longest rest of a nested loop between passes that found nothing to do.
+    static const DWORD IdleMs = 5;
+    // One pass of the MultiThreaded loops: the thread's messages, or a rest when there were none.
+    void PumpMessagesOrIdle();
+    static bool Before(DWORD Deadline);
+
+    void PostSelectEvent(WORD Event, WORD Error);
+    void StopWaitCtrl();
+    void RunWaitCtrl(int Seconds);
+    void HandleClose(WORD Error);
+    bool CountWaiting(u_long& Count);
+    void DropConnectionData();
+
+    bool ReceiveMore();
+    bool TakeLine();
+    void EndLine();
+    int TakeReceived(void* Buffer, int BufferSize);
+    void AnnounceReceived();
+
+    int Transmit(const char* Data, int Len);
+    bool NothingQueued();
+    const char* NextToSend(int& Len);
+    void ConsumeSent(int Sent);
+};
+
+// Publishes the component's properties for stored descriptions; no behaviour of its own.
+class TWSocket : public TCustomWSocket {
+public:
+    using TCustomWSocket::TCustomWSocket;
+    String ClassName() const override { return "TWSocket"; }
+};
+
+// Makes TWSocket known to the stored-description reader.
+void RegisterNetComponents();

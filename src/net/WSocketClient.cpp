@@ -1,0 +1,309 @@
+// The client side: the conversions of Proto, Port and Addr, Connect, waiting for a state, and
+// closing.
+#include "net/WSocket.h"
+
+#include <cstring>
+
+#include "classlib/Application.h"
+
+namespace {
+
+// The longest names the platform's databases are asked for. A longer one fails like an
+// unknown one: cutting it down could make it a different name.
+const size_t MaxNameLength = 31;
+const size_t MaxHostLength = 256;
+
+int LeadingNumber(const String& Text)
+{
+    size_t i = 0;
+    while (i < Text.size() && Text[i] == ' ') ++i;
+    unsigned value = 0;
+    for (; i < Text.size() && Text[i] >= '0' && Text[i] <= '9'; ++i) value = value * 10 + (Text[i] - '0');
+    return static_cast<int>(value);
+}
+
+bool BeginsWithDigit(const String& Text)
+{
+    return !Text.empty() && Text[0] >= '0' && Text[0] <= '9';
+}
+
+bool FitsName(const String& Name, size_t MaxLength)
+{
+    if (!Name.empty() && Name.size() <= MaxLength) return true;
+    WSASetLastError(WSANO_DATA);  // what the platform answers for a name it does not know
+    return false;
+}
+
+const protoent* FindProtocol(const String& Name)
+{
+    StartWinSock("wsock32.dll");
+    return FitsName(Name, MaxNameLength) ? getprotobyname(Name.c_str()) : nullptr;
+}
+
+const servent* FindService(const String& Name, const String& Protocol)
+{
+    StartWinSock("wsock32.dll");
+    if (!FitsName(Name, MaxNameLength)) return nullptr;
+    if (Protocol.empty()) return getservbyname(Name.c_str(), nullptr);
+    return FitsName(Protocol, MaxNameLength) ? getservbyname(Name.c_str(), Protocol.c_str()) : nullptr;
+}
+
+u_long ResolveHost(const String& Text)
+{
+    String s = Trim(Text);
+    StartWinSock("wsock32.dll");
+    if (!s.empty() && s.size() <= MaxHostLength) {
+        u_long address = inet_addr(s.c_str());
+        if (address != INADDR_NONE) return address;
+        if (s == "255.255.255.255") return INADDR_NONE;
+        const hostent* host = gethostbyname(s.c_str());
+        if (host && host->h_addr_list[0]) {
+            std::memcpy(&address, host->h_addr_list[0], sizeof address);
+            return address;
+        }
+    }
+    throw ESocketException(Format("SetAddr: Cannot convert host address '%s'", {Text}));
+}
+
+}  // namespace
+
+void TCustomWSocket::SetProto(const String& Value)
+{
+    if (FHaveProto && Value == FTransportText) return;
+    if (IsDesigning()) {
+        FTransportText = Value;
+        return;
+    }
+    if (FState != wsClosed) {
+        ReportError("Cannot change Proto if not closed");
+        return;
+    }
+    FTransportText = Value;
+    String s = Trim(Value);
+    if (s == "not found") return;
+    FHaveProto = true;
+    if (BeginsWithDigit(s)) {
+        FTransportNumber = LeadingNumber(s);
+    } else {
+        const protoent* entry = FindProtocol(s);
+        if (!entry) {
+            FHaveProto = false;
+            ReportSocketError("SetProto: Cannot convert protocol '" + s + "'");
+            return;
+        }
+        FTransportNumber = entry->p_proto;
+    }
+    FSocketType = FTransportNumber == IPPROTO_UDP ? SOCK_DGRAM : SOCK_STREAM;
+}
+
+void TCustomWSocket::SetPort(const String& Value)
+{
+    if (FHavePort && Value == FServiceText) return;
+    if (IsDesigning()) {
+        FServiceText = Value;
+        return;
+    }
+    if (FState != wsClosed) {
+        ReportError("Cannot change Port if not closed");
+        return;
+    }
+    FServiceText = Value;
+    FHavePort = true;
+    String s = Trim(Value);
+    if (BeginsWithDigit(s)) {
+        FSockAddr.sin_port = htons(static_cast<u_short>(LeadingNumber(s)));
+        return;
+    }
+    const servent* entry = FindService(s, FTransportText);
+    if (!entry) {
+        FHavePort = false;
+        ReportSocketError("SetPort: Cannot convert port '" + s + "'");
+        return;
+    }
+    FSockAddr.sin_port = entry->s_port;
+}
+
+void TCustomWSocket::SetAddr(const String& Value)
+{
+    if (FHaveAddr && Value == FHostText) return;
+    if (IsDesigning()) {
+        FHostText = Value;
+        return;
+    }
+    if (FState != wsClosed) {
+        ReportError("Cannot change Addr if not closed");
+        return;
+    }
+    FHostText = Value;
+    FHaveAddr = false;
+    FSockAddr.sin_addr.s_addr = ResolveHost(Value);
+    FHaveAddr = true;
+}
+
+void TCustomWSocket::Connect()
+{
+    if (FSocketHandle != INVALID_SOCKET && FState != wsClosed) {
+        ReportError("Connect: Socket already in use");
+        return;
+    }
+    if (!FHavePort) {
+        ReportError("Connect: No Port Specified");
+        return;
+    }
+    if (!FHaveAddr) {
+        ReportError("Connect: No IP Address Specified");
+        return;
+    }
+    if (!FHaveProto) {
+        ReportError("Connect: No Protocol Specified");
+        return;
+    }
+    FSocketHandle = socket(FAddressFamily, FSocketType, FTransportNumber);
+    if (FSocketHandle == INVALID_SOCKET) {
+        ReportSocketError("Connect (socket)");
+        return;
+    }
+    MoveToState(wsOpened);
+    auto setOption = [this](int option, const void* value, int size, const char* name) {
+        if (setsockopt(FSocketHandle, SOL_SOCKET, option, static_cast<const char*>(value), size) == 0) return true;
+        ReportSocketError(name);
+        return false;
+    };
+    if (FSocketType == SOCK_DGRAM) {
+        BindAnyLocal();
+        int32_t on = 1;
+        if (FSockAddr.sin_addr.s_addr == INADDR_NONE
+            && !setOption(SO_BROADCAST, &on, sizeof on, "setsockopt(SO_BROADCAST)"))
+            return;
+    } else {
+        linger hardClose = {1, 0};
+        int32_t on = -1;
+        if (!setOption(SO_LINGER, &hardClose, sizeof hardClose, "setsockopt(SO_LINGER)")) return;
+        if (!setOption(SO_KEEPALIVE, &on, sizeof on, "setsockopt(SO_KEEPALIVE)")) return;
+        if (!setOption(SO_REUSEADDR, &on, sizeof on, "setsockopt(SO_REUSEADDR)")) return;
+    }
+    if (WSAAsyncSelect(FSocketHandle, FWindowHandle, WM_SOCKET_EVENT,
+                       FD_READ | FD_WRITE | FD_ACCEPT | FD_CONNECT | FD_CLOSE)
+        != 0) {
+        ReportSocketError("WSAAsyncSelect");
+        return;
+    }
+    if (FSocketType == SOCK_DGRAM) {
+        MoveToState(wsConnected);
+        FireSessionConnected(0);
+        return;
+    }
+    if (connect(FSocketHandle, reinterpret_cast<const sockaddr*>(&FSockAddr), sizeof FSockAddr) == 0
+        || WSAGetLastError() == WSAEWOULDBLOCK) {
+        MoveToState(wsConnecting);
+        return;
+    }
+    FLastError = WSAGetLastError();
+    ReportSocketError("Connect");
+}
+
+void TCustomWSocket::BindAnyLocal()
+{
+    sockaddr_in local = {};
+    local.sin_family = AF_INET;
+    if (bind(FSocketHandle, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+        ReportErrorFmt("winsock.bind failed, error #%d", {WSAGetLastError()});
+        return;
+    }
+    int length = sizeof local;
+    if (getsockname(FSocketHandle, reinterpret_cast<sockaddr*>(&local), &length) != 0)
+        ReportErrorFmt("winsock.getsockname failed, error #%d", {WSAGetLastError()});
+}
+
+bool TCustomWSocket::Wait(int Timeout, TSocketState WantedState)
+{
+    if (FState == WantedState) return true;
+    FAwaitedState = WantedState;
+    FAwaitOver = false;
+    if (FMultiThreaded) {
+        DWORD deadline = GetTickCount() + Timeout * 1000;
+        while (Before(deadline) && !FAwaitOver) PumpMessagesOrIdle();
+    } else {
+        if (!FWaitCtrl) {
+            WSASetLastError(WSANO_DATA);
+            ReportSocketError("TWSocket.Wait");
+            return false;
+        }
+        RunWaitCtrl(Timeout);
+    }
+    bool reached = FState == WantedState;
+    FAwaitedState = wsInvalidState;
+    return reached;
+}
+
+void TCustomWSocket::Close()
+{
+    TearDown(true);
+}
+
+void TCustomWSocket::Abort()
+{
+    TearDown(false);
+}
+
+void TCustomWSocket::TearDown(bool Graceful)
+{
+    if (FSocketHandle == INVALID_SOCKET) {
+        if (FState == wsClosed) return;
+        MoveToState(wsClosed);
+        ResetDefaults();
+        return;
+    }
+    if (FState == wsClosed) return;
+    if (Graceful) ShutdownSocket(2);
+    int result = closesocket(FSocketHandle);
+    while (result == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) {
+        FLastError = WSAEWOULDBLOCK;
+        if (FMultiThreaded) PumpMessagesOrIdle();
+        else Application->ProcessMessagesOrIdle(IdleMs);
+        result = closesocket(FSocketHandle);
+    }
+    int error = result == SOCKET_ERROR ? WSAGetLastError() : 0;
+    FSocketHandle = INVALID_SOCKET;
+    // Nothing of this connection may reach the next one.
+    DropConnectionData();
+    if (result == SOCKET_ERROR) {
+        FLastError = error;
+        WSASetLastError(error);
+        ReportSocketError("Disconnect (closesocket)");
+        return;
+    }
+    MoveToState(wsClosed);
+    if (!IsDestroying() && !FCloseReported && OnSessionClosed) {
+        FCloseReported = true;
+        FireSessionClosed(0);
+    }
+    ResetDefaults();
+}
+
+void TCustomWSocket::ShutdownSocket(int How)
+{
+    if (FSocketHandle != INVALID_SOCKET) shutdown(FSocketHandle, How);
+}
+
+void TCustomWSocket::WaitUntilClosed()
+{
+    while (FSocketHandle != INVALID_SOCKET && FState != wsClosed) {
+        Application->ProcessMessages();
+        u_long waiting = 0;
+        if (!CountWaiting(waiting)) return;
+        if (waiting > 0) {
+            if (FLineMode) CollectLine();
+            else FireDataAvailable(0);
+        }
+        // A receive of no bytes fails with "would block" on an open connection with nothing to
+        // read, and with another error on a broken one. It succeeds when bytes have come since
+        // the count or the peer has closed; the close notification then ends the loop.
+        char none;
+        if (recv(FSocketHandle, &none, 0, 0) == SOCKET_ERROR) {
+            FLastError = WSAGetLastError();
+            if (FLastError != WSAEWOULDBLOCK) return;
+        }
+        Application->ProcessMessagesOrIdle(IdleMs);
+    }
+}

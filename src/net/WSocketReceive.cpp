@@ -1,0 +1,180 @@
+// Receiving: raw receives and the line reader.
+//
+// A stream socket reads ahead into its own buffer in large receives, since every platform call
+// is costly, and hands out lines and bytes from there. Readers see the bytes exactly as if they
+// had stayed in the socket: in order, to whoever reads next, announced by the notifications the
+// platform would have posted, and discarded with the connection.
+#include "net/WSocket.h"
+
+#include <algorithm>
+#include <cstring>
+
+
+namespace {
+
+// The longest line; a longer one ends here and its rest begins the next line.
+const size_t MaxLineLength = 254;
+
+}  // namespace
+
+int TCustomWSocket::ReceiveData(void* Buffer, int BufferSize)
+{
+    int received;
+    if (!FReceived.Empty()) {
+        received = TakeReceived(Buffer, BufferSize);
+    } else {
+        received = recv(FSocketHandle, static_cast<char*>(Buffer), BufferSize, 0);
+        if (received < 0) {
+            FLastError = WSAGetLastError();
+            return received;
+        }
+    }
+    FReadCount += received;
+    return received;
+}
+
+int TCustomWSocket::ReceiveDataFrom(void* Buffer, int BufferSize, sockaddr_in& From, int& FromLen)
+{
+    int received;
+    if (!FReceived.Empty()) {
+        received = TakeReceived(Buffer, BufferSize);
+    } else {
+        received = recvfrom(FSocketHandle, static_cast<char*>(Buffer), BufferSize, 0,
+                            reinterpret_cast<sockaddr*>(&From), &FromLen);
+        if (received < 0) {
+            FLastError = WSAGetLastError();
+            return received;
+        }
+    }
+    FReadCount += received;
+    return received;
+}
+
+int TCustomWSocket::TakeReceived(void* Buffer, int BufferSize)
+{
+    int n = std::min(std::max(BufferSize, 0), FReceived.Size());
+    std::memcpy(Buffer, FReceived.Data(), n);
+    FReceived.Consume(n);
+    AnnounceReceived();
+    return n;
+}
+
+void TCustomWSocket::AnnounceReceived()
+{
+    // The platform posts FD_READ after a receive that leaves bytes behind, one at a time.
+    if (!FReceived.Empty()) {
+        if (!FReadNoticePosted) {
+            FReadNoticePosted = true;
+            PostSelectEvent(FD_READ, 0);
+        }
+    } else if (FCloseHeld) {
+        PostSelectEvent(FD_CLOSE, 0);
+    }
+}
+
+int32_t TCustomWSocket::RcvdCount()
+{
+    u_long waiting = 0;
+    if (ioctlsocket(FSocketHandle, FIONREAD, &waiting) == SOCKET_ERROR) {
+        ReportSocketError("ioctlSocket");
+        return -1;
+    }
+    return FReceived.Size() + static_cast<int32_t>(waiting);
+}
+
+void TCustomWSocket::BeginLine()
+{
+    if (FLineMode) return;  // an unfinished line goes on
+    FLine.clear();
+    FLineMode = true;
+}
+
+void TCustomWSocket::CollectLine()
+{
+    for (;;) {
+        if (FSocketHandle == INVALID_SOCKET) {
+            EndLine();
+            return;
+        }
+        if (FReceived.Empty() && !ReceiveMore()) return;
+        if (TakeLine()) {
+            EndLine();
+            AnnounceReceived();
+            return;
+        }
+    }
+}
+
+bool TCustomWSocket::ReceiveMore()
+{
+    if (FState != wsConnected) return false;
+    int received;
+    if (FSocketType == SOCK_STREAM) {
+        received = recv(FSocketHandle, FReceived.Space(), TReceiveBuffer::Capacity, 0);
+        if (received == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) return false;
+    } else {
+        // A datagram is taken a byte at a time: a larger receive would take all of it.
+        do {
+            u_long waiting = 0;
+            if (ioctlsocket(FSocketHandle, FIONREAD, &waiting) == SOCKET_ERROR) {
+                FLineMode = false;
+                ReportSocketError("ioctlSocket");
+                return false;
+            }
+            if (waiting == 0) return false;
+            received = recv(FSocketHandle, FReceived.Space(), 1, 0);
+        } while (received == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK);
+    }
+    if (received == 0 || (received == SOCKET_ERROR && WSAGetLastError() == WSAECONNRESET)) {
+        EndLine();
+        Close();
+        return false;
+    }
+    if (received == SOCKET_ERROR) {
+        ReportSocketError("ReadLine");
+        return false;
+    }
+    FReceived.Filled(received);
+    return true;
+}
+
+bool TCustomWSocket::TakeLine()
+{
+    const char* data = FReceived.Data();
+    int available = FReceived.Size();
+    int taken = 0;
+    bool ended = false;
+    bool tooLong = false;
+    while (taken < available && !ended) {
+        char c = data[taken++];
+        if (c != '\n' && c != '\r') FLine += c;
+        tooLong = FLine.size() >= MaxLineLength;
+        ended = c == '\n' || tooLong;
+    }
+    FReceived.Consume(taken);
+    FReadCount += taken;
+    if (tooLong && OnLineTooLong) OnLineTooLong(this);
+    return ended;
+}
+
+void TCustomWSocket::EndLine()
+{
+    FLineMode = false;
+    StopWaitCtrl();
+}
+
+void TCustomWSocket::ReadLine(int Timeout, String& Line)
+{
+    if (!FMultiThreaded && !CheckWaitCtrl()) return;
+    BeginLine();
+    CollectLine();
+    if (FLineMode) {
+        if (FMultiThreaded) {
+            DWORD deadline = GetTickCount() + Timeout * 1000;
+            while (Before(deadline) && FLineMode) PumpMessagesOrIdle();
+        } else {
+            RunWaitCtrl(Timeout);
+        }
+    }
+    Line = FLine;
+}

@@ -1,0 +1,202 @@
+// Sending: the queue of 1514-byte blocks that the platform drains as it can take more.
+#include "net/WSocket.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "classlib/Application.h"
+#include "wait/Wait.h"
+
+namespace {
+
+// The most a stream socket offers the platform in one call.
+const int SendChunk = 65536;
+
+bool Drained(TBuffer& Block)
+{
+    int waiting;
+    Block.PeekData(waiting);
+    return waiting <= 0;
+}
+
+}  // namespace
+
+int TCustomWSocket::Send(const void* Data, int Len)
+{
+    if (FState != wsConnected) {
+        WSASetLastError(WSAENOTCONN);
+        ReportSocketError("Send");
+        return -1;
+    }
+    FAllSent = false;
+    int accepted = std::max(Len, 0);
+    auto* bytes = static_cast<const char*>(Data);
+    int rest = accepted;
+    // With nothing queued ahead of them, a stream's bytes go to the platform at once, and
+    // only what it does not take is queued.
+    if (rest > 0 && FSocketType == SOCK_STREAM && NothingQueued()) {
+        int sent = Transmit(bytes, rest);
+        if (sent == SOCKET_ERROR) {
+            int error = WSAGetLastError();
+            QueueData(bytes, rest);
+            WSASetLastError(error);
+            ReportSocketError("TryToSend failed");
+            return accepted;
+        }
+        if (FSocketHandle == INVALID_SOCKET) return accepted;  // the connection is gone
+        bytes += sent;
+        rest -= sent;
+    }
+    QueueData(bytes, rest);
+    TryToSend();
+    // OnDataSent comes from the message loop, never from inside Send.
+    if (FAllSent && FSocketHandle != INVALID_SOCKET && !FWriteNoticePosted) {
+        FWriteNoticePosted = true;
+        PostSelectEvent(FD_WRITE, 0);
+    }
+    return accepted;
+}
+
+int TCustomWSocket::SendStr(const String& Str)
+{
+    return Send(Str.data(), static_cast<int>(Str.size()));
+}
+
+void TCustomWSocket::QueueData(const void* Data, int Len)
+{
+    if (Len < 1) return;
+    if (FBufferList.empty()) FBufferList.emplace_back(new TBuffer(FBufferSize));
+    auto* bytes = static_cast<const char*>(Data);
+    for (;;) {
+        int n = FBufferList.back()->Append(bytes, Len);
+        if (n >= Len) return;
+        bytes += n;
+        Len -= n;
+        FBufferList.emplace_back(new TBuffer(FBufferSize));
+    }
+}
+
+void TCustomWSocket::TryToSend()
+{
+    if (FSocketHandle == INVALID_SOCKET) return;
+    for (;;) {
+        int len;
+        const char* data = NextToSend(len);
+        if (len <= 0) {
+            // An empty queue counts as sent too.
+            FAllSent = true;
+            return;
+        }
+        int sent = Transmit(data, len);
+        if (sent == SOCKET_ERROR) {
+            ReportSocketError("TryToSend failed");
+            return;
+        }
+        if (sent == 0) return;
+        // After a partial send the platform posts no FD_WRITE: the next try either sends
+        // more or reports "would block", after which it does.
+        ConsumeSent(sent);
+    }
+}
+
+int TCustomWSocket::Transmit(const char* Data, int Len)
+{
+    int sent = FSocketType == SOCK_DGRAM
+                   ? sendto(FSocketHandle, Data, Len, FSendFlags, reinterpret_cast<const sockaddr*>(&FSockAddr),
+                            sizeof FSockAddr)
+                   : send(FSocketHandle, Data, Len, FSendFlags);
+    if (sent != SOCKET_ERROR) return sent;
+    int error = WSAGetLastError();
+    if (error == WSAEWOULDBLOCK) return 0;  // the rest goes on the next FD_WRITE
+    if (error == WSAECONNRESET || error == WSAENOTSOCK || error == WSAENOTCONN || error == WSAEINVAL) {
+        Close();
+        return 0;
+    }
+    WSASetLastError(error);
+    return SOCKET_ERROR;
+}
+
+bool TCustomWSocket::NothingQueued()
+{
+    return FBufferList.empty() || (FBufferList.size() == 1 && Drained(*FBufferList.front()));
+}
+
+const char* TCustomWSocket::NextToSend(int& Len)
+{
+    // Sent blocks go, except the last, which is written again from its beginning.
+    while (FBufferList.size() > 1 && Drained(*FBufferList.front())) FBufferList.pop_front();
+    Len = 0;
+    if (FBufferList.empty()) return nullptr;
+    char* first = FBufferList.front()->PeekData(Len);
+    // A datagram is one block; a stream takes the waiting bytes of many blocks in one call.
+    if (FSocketType == SOCK_DGRAM || FBufferList.size() == 1) return first;
+    FSendStage.resize(SendChunk);
+    int staged = 0;
+    for (auto& block : FBufferList) {
+        int waiting;
+        const char* p = block->PeekData(waiting);
+        int n = std::min(waiting, SendChunk - staged);
+        std::memcpy(FSendStage.data() + staged, p, n);
+        staged += n;
+        if (staged == SendChunk) break;
+    }
+    Len = staged;
+    return FSendStage.data();
+}
+
+void TCustomWSocket::ConsumeSent(int Sent)
+{
+    while (Sent > 0) {
+        TBuffer& block = *FBufferList.front();
+        Sent -= block.Consume(Sent);
+        if (!Drained(block) || FBufferList.size() == 1) return;
+        FBufferList.pop_front();
+    }
+}
+
+void TCustomWSocket::FlushSend()
+{
+    if (FMultiThreaded) {
+        while (FSocketHandle != INVALID_SOCKET && !FAllSent) {
+            TryToSend();
+            if (!FAllSent) PumpMessagesOrIdle();
+        }
+        return;
+    }
+    if (!CheckWaitCtrl()) return;
+    FWaitCtrl->SetCaption(IntToStr(FFlushTimeout));
+    FWaitCtrl->SetVisible(true);
+    FWaitCtrl->Start();
+    auto finish = [this] {
+        if (!FWaitCtrl) return;
+        FWaitCtrl->Stop();
+        FWaitCtrl->SetVisible(false);
+    };
+    try {
+        while (FWaitCtrl && FWaitCtrl->Running() && FSocketHandle != INVALID_SOCKET && !FAllSent) {
+            TryToSend();
+            if (!FAllSent) Application->ProcessMessagesOrIdle(IdleMs);
+        }
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+}
+
+TSocketSendFlags TCustomWSocket::SendFlags()
+{
+    if (FSendFlags == 0) return wsSendNormal;
+    if (FSendFlags == MSG_OOB) return wsSendUrgent;
+    ReportError("Invalid internal SendFlags");
+    return wsSendNormal;
+}
+
+void TCustomWSocket::SetSendFlags(TSocketSendFlags Value)
+{
+    switch (Value) {
+    case wsSendNormal: FSendFlags = 0; break;
+    case wsSendUrgent: FSendFlags = MSG_OOB; break;
+    default: ReportError("Invalid SendFlags");
+    }
+}

@@ -1,0 +1,169 @@
+// Reading lines and raw bytes, waiting with the component's own loop and with a wait control.
+#include "SocketTestKit.h"
+
+#include "wait/Wait.h"
+
+using namespace PeerScript;
+
+namespace {
+
+class LineReaderTest : public SocketTest, public ::testing::WithParamInterface<bool> {
+protected:
+    bool MultiThreaded() const { return GetParam(); }
+
+    std::unique_ptr<TProbeSocket> Reader(const TScriptedPeer& peer)
+    {
+        auto socket = ConnectedTo(peer);
+        if (!MultiThreaded()) {
+            socket->SetMultiThreaded(false);
+            socket->SetWaitCtrl(&FWait);
+        }
+        socket->OnLineTooLong = TNotifyEvent::Of<&LineReaderTest::LineTooLong>(this);
+        socket->OnSessionClosed = TSessionClosed::Of<&LineReaderTest::SessionClosed>(this);
+        return socket;
+    }
+    static std::string ReadLine(TCustomWSocket& socket, int timeout = 10)
+    {
+        String line;
+        socket.ReadLine(timeout, line);
+        return line;
+    }
+    // Lets every byte the peer sent arrive, so that they are read as they arrived together.
+    static void AwaitBytes(TCustomWSocket& socket, int count)
+    {
+        ASSERT_TRUE(PumpUntil([&] { return socket.RcvdCount() == count; }));
+    }
+
+    TWait FWait{nullptr};
+    int TooLongCalls = 0;
+    int ClosedCalls = 0;
+
+private:
+    void LineTooLong(TObject*) { ++TooLongCalls; }
+    void SessionClosed(TObject*, WORD) { ++ClosedCalls; }
+};
+
+INSTANTIATE_TEST_SUITE_P(, LineReaderTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "MultiThreaded" : "WaitControl"; });
+
+TEST_P(LineReaderTest, FollowsTheLineRules)
+{
+    const std::string x300(300, 'x'), y254(254, 'y');
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> lines;
+        int tooLong;
+    } cases[] = {
+        {"CR LF", "+OK\r\n", {"+OK"}, 0},
+        {"a CR in the middle is dropped", "a\rb\n", {"ab"}, 0},
+        {"a lone LF is an empty line", "\n", {""}, 0},
+        {"a lone CR never ends a line", "a\rb\rc\r\n", {"abc"}, 0},
+        {"300 characters", x300 + "\r\n", {x300.substr(0, 254), x300.substr(254)}, 1},
+        {"254 characters", y254 + "\r\n", {y254, ""}, 1},
+        {"two lines together", "+OK\r\n-ERR\r\n", {"+OK", "-ERR"}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TScriptedPeer peer({Send(c.bytes)});
+        auto socket = Reader(peer);
+        AwaitBytes(*socket, static_cast<int>(c.bytes.size()));
+        TooLongCalls = 0;
+        std::vector<std::string> lines;
+        for (size_t i = 0; i < c.lines.size(); ++i) lines.push_back(ReadLine(*socket));
+        EXPECT_EQ(c.lines, lines);
+        EXPECT_EQ(c.tooLong, TooLongCalls);
+        EXPECT_EQ(static_cast<int>(c.bytes.size()), socket->ReadCount());
+        EXPECT_EQ(0, socket->RcvdCount());
+    }
+}
+
+TEST_P(LineReaderTest, BytesAfterALineWaitForWhoeverReadsNext)
+{
+    TScriptedPeer peer({Send("+OK\r\n-ERR\r\nrest")});
+    auto socket = Reader(peer);
+    AwaitBytes(*socket, 15);
+    EXPECT_EQ("+OK", ReadLine(*socket));
+    EXPECT_EQ(10, socket->RcvdCount());
+    EXPECT_EQ("-ERR", ReadLine(*socket));
+    char buffer[16];
+    ASSERT_EQ(4, socket->ReceiveData(buffer, sizeof buffer));
+    EXPECT_EQ("rest", std::string(buffer, 4));
+    EXPECT_EQ(15, socket->ReadCount());
+}
+
+TEST_P(LineReaderTest, AnOnDataAvailableHandlerIsToldOfBytesLeftAfterALine)
+{
+    TScriptedPeer peer({Send("+OK\r\nrest")});
+    auto socket = Reader(peer);
+    AwaitBytes(*socket, 9);
+    EXPECT_EQ("+OK", ReadLine(*socket));
+    std::string received;
+    auto dataAvailable = [&](TObject*, WORD) {
+        char buffer[16];
+        int n = socket->ReceiveData(buffer, sizeof buffer);
+        if (n > 0) received.append(buffer, n);
+    };
+    socket->OnDataAvailable = TDataAvailable::Of(dataAvailable);
+    EXPECT_TRUE(PumpUntil([&] { return received == "rest"; }));
+}
+
+TEST_P(LineReaderTest, ALineCutByTheTimeLimitIsFinishedByTheNextReadLine)
+{
+    TScriptedPeer peer({Send("+O"), Expect("go"), Send("K\r\n")});
+    auto socket = Reader(peer);
+    AwaitBytes(*socket, 2);
+    EXPECT_EQ("+O", ReadLine(*socket, 1));
+    socket->SendStr("go\r\n");
+    EXPECT_EQ("+OK", ReadLine(*socket));
+    EXPECT_EQ(5, socket->ReadCount());
+}
+
+TEST_P(LineReaderTest, APeerThatEndsTheConnectionEndsTheWaitWithWhatArrived)
+{
+    for (const TStep& end : {Close(), Reset()}) {
+        SCOPED_TRACE(end.Kind == TStep::kClose ? "close" : "reset");
+        TScriptedPeer peer({Send("+O"), Pause(300), end});
+        auto socket = Reader(peer);
+        ClosedCalls = 0;
+        EXPECT_EQ("+O", ReadLine(*socket, 60));
+        EXPECT_EQ(wsClosed, socket->State());
+        EXPECT_EQ(1, ClosedCalls);
+        if (!MultiThreaded()) {
+            EXPECT_EQ(mrOk, FWait.ModalResult());  // stopped, not timed out
+        }
+    }
+}
+
+TEST_P(LineReaderTest, LinesThatArrivedBeforeAGracefulCloseAreAllRead)
+{
+    TScriptedPeer peer({Send("L1\r\nL2\r\nL3\r\n"), Close()});
+    auto socket = Reader(peer);
+    AwaitBytes(*socket, 12);
+    EXPECT_EQ("L1", ReadLine(*socket));
+    // The platform reports the close once the socket is empty; the component holds it back
+    // while its own buffer still has lines.
+    ASSERT_TRUE(PumpUntil([&] { return socket->CloseHeld(); }));
+    EXPECT_EQ(wsConnected, socket->State());
+    EXPECT_EQ("L2", ReadLine(*socket));
+    EXPECT_EQ("L3", ReadLine(*socket));
+    EXPECT_TRUE(PumpUntil([&] { return socket->State() == wsClosed; }));
+    EXPECT_EQ(1, ClosedCalls);
+}
+
+TEST_P(LineReaderTest, ALineLongerThanOneReceiveIsCollectedWhole)
+{
+    // Lines of up to 253 characters in 200 KB, so that lines straddle the receive buffer's edge.
+    std::string bytes;
+    std::vector<std::string> lines;
+    for (int i = 0; bytes.size() < 200000; ++i) {
+        lines.push_back(std::string(1 + i * 37 % 253, static_cast<char>('a' + i % 26)));
+        bytes += lines.back() + "\r\n";
+    }
+    TScriptedPeer peer({Send(bytes)});
+    auto socket = Reader(peer);
+    for (size_t i = 0; i < lines.size(); ++i) ASSERT_EQ(lines[i], ReadLine(*socket)) << i;
+    EXPECT_EQ(static_cast<int>(bytes.size()), socket->ReadCount());
+}
+
+}  // namespace

@@ -1,0 +1,227 @@
+#include "support/ScriptedPeer.h"
+
+#include <windows.h>
+#include <winsock.h>
+
+#include <stdexcept>
+
+#include "support/PumpUntil.h"
+
+using namespace PeerScript;
+
+namespace {
+
+// How often blocked calls look at the stop flag.
+const long PollMs = 20;
+
+sockaddr_in Loopback(uint16_t port)
+{
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = inet_addr("127.0.0.1");
+    address.sin_port = htons(port);
+    return address;
+}
+
+bool Readable(SOCKET s)
+{
+    fd_set set;
+    FD_ZERO(&set);
+    FD_SET(s, &set);
+    timeval limit = {0, PollMs * 1000};
+    return select(0, &set, nullptr, nullptr, &limit) > 0;
+}
+
+void StartWinSockForThisModule()
+{
+    WSADATA data;
+    if (WSAStartup(0x0101, &data) != 0) throw std::runtime_error("TScriptedPeer: WSAStartup failed");
+}
+
+}  // namespace
+
+TScriptedPeer::TScriptedPeer(std::vector<TStep> script)
+    : FScript(std::move(script)), FListener(INVALID_SOCKET), FConnection(INVALID_SOCKET)
+{
+    StartWinSockForThisModule();
+    FListener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = Loopback(0);
+    int length = sizeof address;
+    if (FListener == INVALID_SOCKET || bind(FListener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+        || listen(FListener, 1) != 0 || getsockname(FListener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        if (FListener != INVALID_SOCKET) closesocket(FListener);
+        WSACleanup();
+        throw std::runtime_error("TScriptedPeer: cannot listen on 127.0.0.1");
+    }
+    FPort = ntohs(address.sin_port);
+    FThread = std::thread(&TScriptedPeer::Run, this);
+}
+
+TScriptedPeer::~TScriptedPeer()
+{
+    FStop = true;
+    FThread.join();
+    if (FConnection != INVALID_SOCKET) closesocket(FConnection);
+    closesocket(FListener);
+    WSACleanup();
+}
+
+bool TScriptedPeer::WaitDone(unsigned ms) const
+{
+    return PumpUntil([this] { return Done(); }, ms);
+}
+
+std::vector<std::string> TScriptedPeer::Received() const
+{
+    std::lock_guard<std::mutex> hold(FLock);
+    return FReceived;
+}
+
+std::string TScriptedPeer::ReceivedBytes() const
+{
+    std::lock_guard<std::mutex> hold(FLock);
+    return FReceivedBytes;
+}
+
+std::vector<std::string> TScriptedPeer::Failures() const
+{
+    std::lock_guard<std::mutex> hold(FLock);
+    return FFailures;
+}
+
+void TScriptedPeer::Fail(const std::string& why)
+{
+    std::lock_guard<std::mutex> hold(FLock);
+    FFailures.push_back(why);
+}
+
+void TScriptedPeer::Run()
+{
+    if (!Accept()) {
+        FDone = true;
+        return;
+    }
+    for (const TStep& step : FScript)
+        if (!Play(step)) break;
+    FDone = true;
+    TakeRest();
+}
+
+bool TScriptedPeer::Accept()
+{
+    while (!FStop) {
+        if (!Readable(FListener)) continue;
+        FConnection = accept(FListener, nullptr, nullptr);
+        FAccepted = FConnection != INVALID_SOCKET;
+        return FAccepted;
+    }
+    return false;
+}
+
+bool TScriptedPeer::Play(const TStep& step)
+{
+    switch (step.Kind) {
+    case TStep::kSend:
+        for (size_t sent = 0; sent < step.Text.size();) {
+            int n = send(FConnection, step.Text.data() + sent, static_cast<int>(step.Text.size() - sent), 0);
+            if (n <= 0) {
+                Fail("send failed with error " + std::to_string(WSAGetLastError()));
+                return false;
+            }
+            sent += n;
+        }
+        return true;
+    case TStep::kPause:
+        for (DWORD start = GetTickCount(); !FStop && GetTickCount() - start < static_cast<DWORD>(step.Count);)
+            Sleep(5);
+        return !FStop;
+    case TStep::kHold:
+        while (!FStop && !FReleased) Sleep(5);
+        return !FStop;
+    case TStep::kExpect: {
+        size_t end;
+        while ((end = FPending.find('\n')) == std::string::npos) {
+            if (!ReceiveSome()) {
+                Fail("the connection ended while expecting '" + step.Text + "'; got '" + FPending + "'");
+                return false;
+            }
+        }
+        std::string line = FPending.substr(0, end > 0 && FPending[end - 1] == '\r' ? end - 1 : end);
+        FPending.erase(0, end + 1);
+        {
+            std::lock_guard<std::mutex> hold(FLock);
+            FReceived.push_back(line);
+        }
+        if (line == step.Text) return true;
+        Fail("expected '" + step.Text + "', got '" + line + "'");
+        return false;
+    }
+    case TStep::kReceive:
+        while (FPending.size() < static_cast<size_t>(step.Count)) {
+            if (!ReceiveSome()) {
+                Fail("the connection ended after " + std::to_string(FPending.size()) + " of "
+                     + std::to_string(step.Count) + " bytes");
+                return false;
+            }
+        }
+        {
+            std::lock_guard<std::mutex> hold(FLock);
+            FReceivedBytes += FPending.substr(0, step.Count);
+        }
+        FPending.erase(0, step.Count);
+        return true;
+    case TStep::kClose:
+        shutdown(FConnection, 1);  // FIN
+        TakeRest();
+        closesocket(FConnection);
+        FConnection = INVALID_SOCKET;
+        return true;
+    case TStep::kReset: {
+        linger abortive = {1, 0};
+        setsockopt(FConnection, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&abortive), sizeof abortive);
+        closesocket(FConnection);
+        FConnection = INVALID_SOCKET;
+        return true;
+    }
+    }
+    return false;
+}
+
+bool TScriptedPeer::WaitReadable()
+{
+    while (!FStop)
+        if (Readable(FConnection)) return true;
+    return false;
+}
+
+bool TScriptedPeer::ReceiveSome()
+{
+    if (FConnection == INVALID_SOCKET || !WaitReadable()) return false;
+    char buffer[65536];
+    int n = recv(FConnection, buffer, sizeof buffer, 0);
+    if (n <= 0) return false;
+    FPending.append(buffer, n);
+    return true;
+}
+
+void TScriptedPeer::TakeRest()
+{
+    while (ReceiveSome()) {
+    }
+    std::lock_guard<std::mutex> hold(FLock);
+    FReceivedBytes += FPending;
+    FPending.clear();
+}
+
+uint16_t UnusedLoopbackPort()
+{
+    StartWinSockForThisModule();
+    SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = Loopback(0);
+    int length = sizeof address;
+    bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
+    closesocket(s);
+    WSACleanup();
+    return ntohs(address.sin_port);
+}

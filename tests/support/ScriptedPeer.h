@@ -1,0 +1,108 @@
+// A scripted TCP peer on the loopback interface, for tests of network clients.
+//
+// It listens on 127.0.0.1 at a port of its own (port 0, so never one in use), accepts one
+// connection in a thread of the test program, and plays its script there with blocking calls:
+//
+//   using namespace PeerScript;
+//   TScriptedPeer peer({Send("+OK hi\r\n"), Expect("USER x"), Pause(200), Send("+OK\r\n"), Close()});
+//   socket->SetPort(peer.PortText());
+//   ...                                   // the client talks to it
+//   ASSERT_TRUE(peer.WaitDone());         // pumps the test's messages meanwhile
+//   EXPECT_EQ(peer.Received(), std::vector<std::string>{"USER x"});
+//   EXPECT_TRUE(peer.Failures().empty());
+//
+// The client under test is event-driven on the test's own thread, so whatever the test does
+// while the peer works must keep that thread's messages flowing (WaitDone and PumpUntil do).
+//
+// After its last step the peer keeps the connection, if still open, and takes in whatever else
+// arrives into ReceivedBytes, until the client closes or the peer is destroyed. An Expect that
+// gets another line records a failure and ends the script there.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <initializer_list>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace PeerScript {
+
+struct TStep {
+    enum TKind { kSend, kPause, kHold, kExpect, kReceive, kClose, kReset };
+    TKind Kind;
+    std::string Text;  // the bytes to send, or the line to expect
+    int Count;         // milliseconds to pause, or bytes to receive
+};
+
+// Sends these bytes, exactly.
+inline TStep Send(std::string bytes) { return {TStep::kSend, std::move(bytes), 0}; }
+// Waits; what the client sends meanwhile waits in the socket.
+inline TStep Pause(int ms) { return {TStep::kPause, {}, ms}; }
+// Waits until the test calls Release(); what the client sends meanwhile waits in the socket.
+inline TStep Hold() { return {TStep::kHold, {}, 0}; }
+// Reads one line (up to LF; the CR before it is dropped) and records it in Received().
+inline TStep Expect(std::string line) { return {TStep::kExpect, std::move(line), 0}; }
+// Reads exactly `count` bytes into ReceivedBytes().
+inline TStep Receive(int count) { return {TStep::kReceive, {}, count}; }
+// Ends the connection gracefully: sends FIN, then takes in what the client still sends until
+// it closes too (so that unread bytes never turn the close into a reset).
+inline TStep Close() { return {TStep::kClose, {}, 0}; }
+// Ends the connection abortively: the client sees a reset.
+inline TStep Reset() { return {TStep::kReset, {}, 0}; }
+
+}  // namespace PeerScript
+
+class TScriptedPeer {
+public:
+    explicit TScriptedPeer(std::vector<PeerScript::TStep> script);
+    ~TScriptedPeer();
+    TScriptedPeer(const TScriptedPeer&) = delete;
+    TScriptedPeer& operator=(const TScriptedPeer&) = delete;
+
+    uint16_t Port() const { return FPort; }
+    std::string PortText() const { return std::to_string(FPort); }
+
+    // Whether the script has run to its end (or stopped at a failure).
+    bool Done() const { return FDone; }
+    // Handles the test thread's messages until the script is done; false after `ms`.
+    bool WaitDone(unsigned ms = 10000) const;
+
+    // Lets a Hold step go on.
+    void Release() { FReleased = true; }
+
+    bool Accepted() const { return FAccepted; }
+    std::vector<std::string> Received() const;  // the lines read by Expect steps
+    std::string ReceivedBytes() const;          // the bytes read by Receive, Close and after the script
+    std::vector<std::string> Failures() const;
+
+private:
+    void Run();
+    bool Play(const PeerScript::TStep& step);
+    bool Accept();
+    // Waits until the connection is readable; false when the peer is being stopped.
+    bool WaitReadable();
+    // One receive into FPending; false at the end of the connection.
+    bool ReceiveSome();
+    void TakeRest();
+    void Fail(const std::string& why);
+
+    std::vector<PeerScript::TStep> FScript;
+    uintptr_t FListener;
+    uintptr_t FConnection;
+    uint16_t FPort = 0;
+    std::string FPending;  // bytes received but not yet taken by a step
+    std::atomic<bool> FStop{false};
+    std::atomic<bool> FDone{false};
+    std::atomic<bool> FAccepted{false};
+    std::atomic<bool> FReleased{false};
+    mutable std::mutex FLock;
+    std::vector<std::string> FReceived;
+    std::string FReceivedBytes;
+    std::vector<std::string> FFailures;
+    std::thread FThread;
+};
+
+// A loopback port that nothing listens on at the moment: a connection to it is refused.
+uint16_t UnusedLoopbackPort();
