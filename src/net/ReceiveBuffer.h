@@ -6,7 +6,7 @@
 
 class TReceiveBuffer {
 public:
-    static const int Capacity = 65536;
+    static const int Capacity = 262144;
 
     bool Empty() const { return FHead == FTail; }
     int Size() const { return FTail - FHead; }

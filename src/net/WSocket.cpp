@@ -326,16 +326,13 @@ int TCustomWSocket::ResumeNotifications()
     return result;
 }
 
-bool TCustomWSocket::PumpMessages()
+void TCustomWSocket::PumpMessages()
 {
-    bool any = false;
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
-        any = true;
     }
-    return any;
 }
 
 bool TCustomWSocket::CheckWaitCtrl()
@@ -379,7 +376,9 @@ void TCustomWSocket::RunWaitCtrl(int Seconds)
 
 void TCustomWSocket::PumpMessagesOrIdle()
 {
-    if (!PumpMessages()) MsgWaitForMultipleObjectsEx(0, nullptr, IdleMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    // Returns at once for input already queued, so an idle pass costs one call to the system.
+    if (MsgWaitForMultipleObjectsEx(0, nullptr, IdleMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE) == WAIT_OBJECT_0)
+        PumpMessages();
 }
 
 bool TCustomWSocket::Before(DWORD Deadline)

@@ -110,9 +110,8 @@ public:
     virtual int PauseNotifications();
     virtual int ResumeNotifications();
 
-    // Handles every message waiting in the thread's queue and returns whether there was any;
-    // never waits.
-    bool PumpMessages();
+    // Handles every message waiting in the thread's queue; never waits.
+    void PumpMessages();
 
     // Properties.
     const String& Addr() const { return FHostText; }
@@ -195,7 +194,8 @@ protected:
     int32_t FLastError = 0;
     bool FNotifyPaused = false;
     bool FAllSent = true;
-    String FLine;  // the line being assembled; its length is the line's character count
+    char FLine[255] = {};  // the line being assembled: FLineCount characters
+    int32_t FLineCount = 0;
     bool FLineMode = false;
     int32_t FReadCount = 0;
     bool FCloseReported = false;
@@ -218,7 +218,8 @@ private:
 
     // The longest rest of a nested loop between passes that found nothing to do.
     static const DWORD IdleMs = 5;
-    // One pass of the MultiThreaded loops: the thread's messages, or a rest when there were none.
+    // One pass of the MultiThreaded loops: waits until a message is pending or IdleMs pass,
+    // then handles every pending message.
     void PumpMessagesOrIdle();
     static bool Before(DWORD Deadline);
 

@@ -13,7 +13,7 @@
 namespace {
 
 // The longest line; a longer one ends here and its rest begins the next line.
-const size_t MaxLineLength = 254;
+const int MaxLineLength = 254;
 
 }  // namespace
 
@@ -85,7 +85,7 @@ int32_t TCustomWSocket::RcvdCount()
 void TCustomWSocket::BeginLine()
 {
     if (FLineMode) return;  // an unfinished line goes on
-    FLine.clear();
+    FLineCount = 0;
     FLineMode = true;
 }
 
@@ -141,19 +141,27 @@ bool TCustomWSocket::ReceiveMore()
 bool TCustomWSocket::TakeLine()
 {
     const char* data = FReceived.Data();
-    int available = FReceived.Size();
+    const int available = FReceived.Size();
     int taken = 0;
     bool ended = false;
-    bool tooLong = false;
-    while (taken < available && !ended) {
+    bool full = false;
+    while (taken < available) {
         char c = data[taken++];
-        if (c != '\n' && c != '\r') FLine += c;
-        tooLong = FLine.size() >= MaxLineLength;
-        ended = c == '\n' || tooLong;
+        if (c == '\n') {
+            ended = true;
+            break;
+        }
+        if (c == '\r') continue;
+        FLine[FLineCount++] = c;
+        // A full line ends as if an LF came; what follows begins the next line.
+        if (FLineCount >= MaxLineLength) {
+            ended = full = true;
+            break;
+        }
     }
     FReceived.Consume(taken);
     FReadCount += taken;
-    if (tooLong && OnLineTooLong) OnLineTooLong(this);
+    if (full && OnLineTooLong) OnLineTooLong(this);
     return ended;
 }
 
@@ -176,5 +184,5 @@ void TCustomWSocket::ReadLine(int Timeout, String& Line)
             RunWaitCtrl(Timeout);
         }
     }
-    Line = FLine;
+    Line.assign(FLine, FLineCount);
 }

@@ -10,7 +10,7 @@
 namespace {
 
 // The most a stream socket offers the platform in one call.
-const int SendChunk = 65536;
+const int SendChunk = 262144;
 
 bool Drained(TBuffer& Block)
 {

@@ -153,10 +153,10 @@ TEST_P(LineReaderTest, LinesThatArrivedBeforeAGracefulCloseAreAllRead)
 
 TEST_P(LineReaderTest, ALineLongerThanOneReceiveIsCollectedWhole)
 {
-    // Lines of up to 253 characters in 200 KB, so that lines straddle the receive buffer's edge.
+    // Lines of up to 253 characters in 600 KB, so that lines straddle the receive buffer's edge.
     std::string bytes;
     std::vector<std::string> lines;
-    for (int i = 0; bytes.size() < 200000; ++i) {
+    for (int i = 0; bytes.size() < 600000; ++i) {
         lines.push_back(std::string(1 + i * 37 % 253, static_cast<char>('a' + i % 26)));
         bytes += lines.back() + "\r\n";
     }

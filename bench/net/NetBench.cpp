@@ -1,0 +1,324 @@
+// The socket component against plain Winsock, on loopback, in one run:
+//   (a) 100,000 lines of 12 bytes and (b) 10 MB of 76-character lines read with ReadLine,
+//       against a reader that takes the same bytes in 64 KiB receives and splits the lines;
+//   (c) 100 MB sent with Send in 64 KiB pieces, against plain blocking send;
+//   and the Winsock calls the component makes per line read.
+// Each side runs a few times; the best time of each is compared.
+#include <windows.h>
+#include <winsock.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "classlib/Application.h"
+#include "net/WSocket.h"
+#include "wait/Wait.h"
+
+namespace {
+
+const int Piece = 65536;
+// Machines are shared: the best of many runs comes closest to what each side costs.
+const int ReadRuns = 30;
+const int SendRuns = 7;
+
+// ---- Counting the Winsock calls of the program's own thread ----------------------------------
+
+DWORD MainThread;
+long Calls;
+
+template <typename F>
+struct TCounted;
+template <typename R, typename... A>
+struct TCounted<R(WINAPI*)(A...)> {
+    static inline R(WINAPI* Real)(A...);
+    static R WINAPI Call(A... args)
+    {
+        if (GetCurrentThreadId() == MainThread) ++Calls;
+        return Real(args...);
+    }
+};
+
+// Points the program's import of `name` from wsock32.dll at a counting wrapper.
+template <typename F>
+void Count(const char* name, F)
+{
+    auto* base = reinterpret_cast<BYTE*>(GetModuleHandleA(nullptr));
+    auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + reinterpret_cast<IMAGE_DOS_HEADER*>(base)->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    for (auto* dll = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); dll->Name; ++dll) {
+        if (_stricmp(reinterpret_cast<char*>(base + dll->Name), "wsock32.dll") != 0) continue;
+        auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + dll->OriginalFirstThunk);
+        auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + dll->FirstThunk);
+        for (; names->u1.AddressOfData; ++names, ++slots) {
+            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
+            auto* import = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+            if (std::strcmp(reinterpret_cast<char*>(import->Name), name) != 0) continue;
+            DWORD protection;
+            VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &protection);
+            TCounted<F>::Real = reinterpret_cast<F>(slots->u1.Function);
+            slots->u1.Function = reinterpret_cast<ULONG_PTR>(&TCounted<F>::Call);
+            VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, protection, &protection);
+        }
+    }
+}
+
+void CountWinsockCalls()
+{
+    MainThread = GetCurrentThreadId();
+    Count("recv", &recv);
+    Count("send", &send);
+    Count("ioctlsocket", &ioctlsocket);
+    Count("select", &select);
+    Count("WSAAsyncSelect", &WSAAsyncSelect);
+    Count("closesocket", &closesocket);
+    Count("shutdown", &shutdown);
+}
+
+// ---- Loopback peers, each in a thread of its own ---------------------------------------------
+
+double Seconds()
+{
+    static LARGE_INTEGER frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return static_cast<double>(now.QuadPart) / frequency.QuadPart;
+}
+
+class TPeer {
+public:
+    // `serve` gets the accepted connection.
+    explicit TPeer(std::function<void(SOCKET)> serve)
+    {
+        FListener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = inet_addr("127.0.0.1");
+        int length = sizeof address;
+        bind(FListener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        listen(FListener, 1);
+        getsockname(FListener, reinterpret_cast<sockaddr*>(&address), &length);
+        FPort = ntohs(address.sin_port);
+        FThread = std::thread([this, serve] {
+            SOCKET connection = accept(FListener, nullptr, nullptr);
+            serve(connection);
+            closesocket(connection);
+        });
+    }
+    ~TPeer()
+    {
+        FThread.join();
+        closesocket(FListener);
+    }
+    u_short Port() const { return FPort; }
+
+private:
+    SOCKET FListener;
+    u_short FPort;
+    std::thread FThread;
+};
+
+// Sends `bytes` and closes.
+std::function<void(SOCKET)> Source(const std::string& bytes)
+{
+    return [&bytes](SOCKET s) {
+        for (size_t sent = 0; sent < bytes.size();) {
+            int n = send(s, bytes.data() + sent, static_cast<int>(std::min<size_t>(Piece, bytes.size() - sent)), 0);
+            if (n <= 0) return;
+            sent += n;
+        }
+        shutdown(s, 1);
+        char rest[256];
+        while (recv(s, rest, sizeof rest, 0) > 0) {
+        }
+    };
+}
+
+// Takes in `expected` bytes.
+std::function<void(SOCKET)> Sink(size_t expected, std::atomic<size_t>& received)
+{
+    return [expected, &received](SOCKET s) {
+        static char buffer[Piece];
+        while (received < expected) {
+            int n = recv(s, buffer, sizeof buffer, 0);
+            if (n <= 0) return;
+            received += n;
+        }
+    };
+}
+
+SOCKET PlainConnection(u_short port)
+{
+    SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = inet_addr("127.0.0.1");
+    address.sin_port = htons(port);
+    connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    return s;
+}
+
+// ---- The two sides of each comparison --------------------------------------------------------
+
+std::string Lines(size_t count, size_t length)
+{
+    std::string bytes;
+    for (size_t i = 0; i < count; ++i) {
+        std::string line = std::to_string(i);
+        line.resize(length - 2, 'x');
+        bytes += line + "\r\n";
+    }
+    return bytes;
+}
+
+struct TReadResult {
+    double Seconds;
+    long Lines;
+    long Calls;
+};
+
+TReadResult ReadWithComponent(const std::string& bytes, long lines)
+{
+    TPeer peer(Source(bytes));
+    TWait wait(nullptr);
+    TWSocket socket(nullptr);
+    socket.SetWaitCtrl(&wait);
+    socket.SetPort(std::to_string(peer.Port()));
+    socket.SetAddr("127.0.0.1");
+    socket.Connect();
+    socket.Wait(30, wsConnected);
+    double start = Seconds();
+    long calls = Calls;
+
+    long read = 0;
+    String line;
+    while (read < lines) {
+        socket.ReadLine(30, line);
+        ++read;
+    }
+    TReadResult result{Seconds() - start, read, Calls - calls};
+    if (socket.ReadCount() != static_cast<int32_t>(bytes.size())) std::printf("# ReadLine lost bytes\n");
+    socket.Close();
+    return result;
+}
+
+TReadResult ReadPlain(const std::string& bytes, long lines)
+{
+    TPeer peer(Source(bytes));
+    SOCKET s = PlainConnection(peer.Port());
+    double start = Seconds();
+    static char buffer[Piece];
+    long read = 0;
+    std::string line;
+    while (read < lines) {
+        int n = recv(s, buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        for (int i = 0; i < n; ++i) {
+            if (buffer[i] == '\n') {
+                ++read;
+                line.clear();
+            } else if (buffer[i] != '\r') {
+                line += buffer[i];
+            }
+        }
+    }
+    TReadResult result{Seconds() - start, read, 0};
+    closesocket(s);
+    return result;
+}
+
+double SendWithComponent(const std::string& bytes)
+{
+    std::atomic<size_t> received{0};
+    TPeer peer(Sink(bytes.size(), received));
+    TWait wait(nullptr);
+    TWSocket socket(nullptr);
+    socket.SetWaitCtrl(&wait);
+    socket.SetPort(std::to_string(peer.Port()));
+    socket.SetAddr("127.0.0.1");
+    double start = Seconds();
+    socket.Connect();
+    socket.Wait(30, wsConnected);
+    for (size_t sent = 0; sent < bytes.size(); sent += Piece)
+        socket.Send(bytes.data() + sent, static_cast<int>(std::min<size_t>(Piece, bytes.size() - sent)));
+    socket.FlushSend();
+    while (received < bytes.size()) Application->ProcessMessagesOrIdle(5);
+    double seconds = Seconds() - start;
+    socket.Close();
+    return seconds;
+}
+
+double SendPlain(const std::string& bytes)
+{
+    std::atomic<size_t> received{0};
+    TPeer peer(Sink(bytes.size(), received));
+    double start = Seconds();
+    SOCKET s = PlainConnection(peer.Port());
+    for (size_t sent = 0; sent < bytes.size();) {
+        int n = send(s, bytes.data() + sent, static_cast<int>(std::min<size_t>(Piece, bytes.size() - sent)), 0);
+        if (n <= 0) break;
+        sent += n;
+    }
+    while (received < bytes.size()) Sleep(1);
+    double seconds = Seconds() - start;
+    closesocket(s);
+    return seconds;
+}
+
+// The best of several runs of each side, taken in turn so that both meet the same load.
+template <typename A, typename B>
+double Ratio(const char* what, int runs, A component, B plain)
+{
+    double bestComponent = 1e9, bestPlain = 1e9;
+    for (int i = 0; i < runs; ++i) {
+        bestComponent = std::min(bestComponent, component());
+        bestPlain = std::min(bestPlain, plain());
+    }
+    std::printf("# %s: component %.3f s, plain %.3f s\n", what, bestComponent, bestPlain);
+    return bestComponent / bestPlain;
+}
+
+}  // namespace
+
+int main()
+{
+    CountWinsockCalls();
+    // The peers' and the plain side's own start, apart from the components'.
+    WSADATA data;
+    WSAStartup(0x0101, &data);
+
+    long calls = 0, lines = 0;
+    auto component = [&](const std::string& bytes, long count) {
+        return [&bytes, count, &calls, &lines] {
+            TReadResult r = ReadWithComponent(bytes, count);
+            calls += r.Calls;
+            lines += r.Lines;
+            return r.Seconds;
+        };
+    };
+    auto plain = [](const std::string& bytes, long count) {
+        return [&bytes, count] { return ReadPlain(bytes, count).Seconds; };
+    };
+
+    const long shortCount = 100000, longCount = 10000000 / 78;
+    const std::string shortLines = Lines(shortCount, 12), longLines = Lines(longCount, 78);
+    double shortRatio = Ratio("100,000 lines of 12 bytes", ReadRuns, component(shortLines, shortCount), plain(shortLines, shortCount));
+    double longRatio = Ratio("10 MB of 76-character lines", ReadRuns, component(longLines, longCount), plain(longLines, longCount));
+    const std::string bulk(100 << 20, 'b');
+    double sendRatio = Ratio("100 MB sent", SendRuns, [&] { return SendWithComponent(bulk); }, [&] { return SendPlain(bulk); });
+
+    std::printf("BENCH readline_short_vs_plain %.2f\n", shortRatio);
+    std::printf("BENCH readline_long_vs_plain %.2f\n", longRatio);
+    std::printf("BENCH send_vs_plain %.2f\n", sendRatio);
+    std::printf("BENCH readline_winsock_calls_per_line %.4f\n", static_cast<double>(calls) / lines);
+    WSACleanup();
+    return 0;
+}
