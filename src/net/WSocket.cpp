@@ -3,6 +3,7 @@
 #include "net/WSocket.h"
 
 #include "classlib/Application.h"
+#include "classlib/Published.h"
 #include "wait/Wait.h"
 
 namespace {
@@ -32,6 +33,37 @@ bool WinSockStarted()
 int SocketInstanceCount()
 {
     return InstanceCount;
+}
+
+const TPropList& TWSocket::Published()
+{
+    static const TIdentMap stateNames{"wsInvalidState", "wsOpened",    "wsBound",     "wsConnecting",
+                                      "wsConnected",    "wsAccepting", "wsListening", "wsClosed"};
+    static const TPropList list(TCustomWSocket::Published(), {
+        Property("Addr", &TWSocket::Addr, &TWSocket::SetAddr),
+        Property("Port", &TWSocket::Port, &TWSocket::SetPort),
+        Property("Proto", &TWSocket::Proto, &TWSocket::SetProto),
+        Property("DnsResult", &TWSocket::DnsResult),
+        Property("DnsResultList", &TWSocket::DnsResultList),
+        Property("State", &TWSocket::State, stateNames),
+        Property("ReadCount", &TWSocket::ReadCount),
+        Property("RcvdCount", &TWSocket::RcvdCount),
+        Property("LastError", &TWSocket::LastError),
+        Property("MultiThreaded", &TWSocket::MultiThreaded, &TWSocket::SetMultiThreaded),
+        Property("OnDataAvailable", &TWSocket::OnDataAvailable),
+        Property("OnDataSent", &TWSocket::OnDataSent),
+        Property("OnSessionClosed", &TWSocket::OnSessionClosed),
+        Property("OnSessionAvailable", &TWSocket::OnSessionAvailable),
+        Property("OnSessionConnected", &TWSocket::OnSessionConnected),
+        Property("OnChangeState", &TWSocket::OnChangeState),
+        Property("OnLineTooLong", &TWSocket::OnLineTooLong),
+        Property("OnDnsLookupDone", &TWSocket::OnDnsLookupDone),
+        Property("OnError", &TWSocket::OnError),
+        Property("WaitCtrl", &TWSocket::WaitCtrl, &TWSocket::SetWaitCtrl),
+        Property("FlushTimeout", &TWSocket::FlushTimeout, &TWSocket::SetFlushTimeout),
+        Property("SendFlags", &TWSocket::SendFlags, &TWSocket::SetSendFlags, {"wsSendNormal", "wsSendUrgent"}),
+    });
+    return list;
 }
 
 void RegisterNetComponents()

@@ -247,6 +247,7 @@ class TWSocket : public TCustomWSocket {
 public:
     using TCustomWSocket::TCustomWSocket;
     String ClassName() const override { return "TWSocket"; }
+    static const TPropList& Published();
 };
 
 // Makes TWSocket known to the stored-description reader.
