@@ -1,0 +1,61 @@
+// What every Windows-side POP3 benchmark program shares: which job to run against the loopback
+// Dovecot server, and how one run is reported to bench/pop3/run.
+#pragma once
+
+#include <windows.h>
+#include <psapi.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "support/Pop3Server.h"
+
+// "list": LIST of the 100,000-message mailbox; "top": TOP of the 10 MB message with all its lines.
+struct BenchJob {
+    bool list;
+    const char* user;
+    const char* pass;
+    std::string command;
+};
+
+// More lines than the 10 MB message has: TOP then sends all of them.
+inline constexpr int kAllLines = 1000000;
+
+inline bool ParseJob(int argc, char** argv, BenchJob& job)
+{
+    if (argc >= 2 && std::strcmp(argv[1], "list") == 0) {
+        job = {true, kPop3Big.user, kPop3Big.pass, "LIST"};
+        return true;
+    }
+    if (argc >= 2 && std::strcmp(argv[1], "top") == 0) {
+        job = {false, kPop3Huge.user, kPop3Huge.pass, "TOP 1 " + std::to_string(kAllLines)};
+        return true;
+    }
+    std::fprintf(stderr, "usage: %s list|top\n", argv[0]);
+    return false;
+}
+
+inline double Seconds()
+{
+    LARGE_INTEGER now, frequency;
+    QueryPerformanceCounter(&now);
+    QueryPerformanceFrequency(&frequency);
+    return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+inline double PeakMegabytes()
+{
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+    return static_cast<double>(counters.PeakWorkingSetSize) / (1024.0 * 1024.0);
+}
+
+// One line for bench/pop3/run: seconds of the session, peak working set, data lines, their
+// bytes, and the window messages the program handled on the way.
+inline void PrintResult(double seconds, long long lines, long long bytes, long long messages)
+{
+    std::printf("RESULT %.3f %.1f %lld %lld %lld\n", seconds, PeakMegabytes(), lines, bytes, messages);
+    std::fflush(stdout);
+}

@@ -1,0 +1,62 @@
+// TPop3Client on the same job as the floor: List or Top with a line handler that only counts.
+#include "classlib/Application.h"
+#include "pop3/BenchRun.h"
+#include "pop3/Pop3Cli.h"
+#include "wait/Wait.h"
+
+namespace {
+
+struct Counter {
+    TPop3Client* client = nullptr;
+    long long lines = 0;
+    long long bytes = 0;
+    long long messages = 0;
+
+    void Line(TObject*)
+    {
+        ++lines;
+        bytes += static_cast<long long>(client->LastResponse().size());
+    }
+    // Messages handled by the client's own passes of message processing (those inside its waits
+    // go through the wait control's filter instead and are not counted).
+    void Message(MSG&, bool&) { ++messages; }
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    BenchJob job;
+    if (!ParseJob(argc, argv, job)) return 2;
+    std::string why;
+    const int port = Pop3ServerPort(&why);
+    if (port == 0) {
+        std::fprintf(stderr, "%s\n", why.c_str());
+        return 1;
+    }
+    TComponent owner(nullptr);
+    TWait* wait = new TWait(&owner);
+    TPop3Client* client = new TPop3Client(&owner);
+    client->SetWait(wait);
+    client->SetHost(kPop3Host);
+    client->SetPort(std::to_string(port));
+    client->SetUserName(job.user);
+    client->SetPassWord(job.pass);
+    client->SetMsgNum(job.list ? 0 : 1);
+    client->SetMsgLines(kAllLines);
+    Counter counter{client};
+    client->OnListLine = TNotifyEvent::Of<&Counter::Line>(&counter);
+    client->OnMessageLine = TNotifyEvent::Of<&Counter::Line>(&counter);
+    Application->OnMessage = TMessageEvent::Of<&Counter::Message>(&counter);
+
+    const double start = Seconds();
+    const bool ok = (job.list ? client->List() : client->Top()) && client->Quit();
+    const double seconds = Seconds() - start;
+    if (!ok) {
+        std::fprintf(stderr, "the POP3 session failed: %s %s\n", client->ErrorMessage().c_str(),
+                     client->LastResponse().c_str());
+        return 1;
+    }
+    PrintResult(seconds, counter.lines, counter.bytes, counter.messages);
+    return 0;
+}

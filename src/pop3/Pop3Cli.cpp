@@ -1,0 +1,274 @@
+#include "pop3/Pop3Cli.h"
+
+#include "classlib/Application.h"
+#include "classlib/Published.h"
+#include "net/WSocket.h"
+#include "pop3/Pop3Text.h"
+#include "wait/Wait.h"
+
+TPop3Client::TPop3Client(TComponent* AOwner) : TComponent(AOwner)
+{
+    FWSocket = new TWSocket(nullptr);
+    FWSocket->OnSessionClosed = TSessionClosed::Of<&TPop3Client::WSocketSessionClosed>(this);
+    FWSocket->OnLineTooLong = TNotifyEvent::Of<&TPop3Client::WSocketLineTooLong>(this);
+    FTimeOut = 15;
+    FProtocolState = pop3Disconnected;
+    FPort = "pop3";
+}
+
+const TIdentMap Pop3StateNames{"pop3Disconnected", "pop3WaitingUser", "pop3WaitingPass", "pop3Transaction",
+                               "pop3Update"};
+
+const TPropList& TPop3Client::Published()
+{
+    using C = TPop3Client;
+    // Tag stays where TComponent publishes it, after Name.
+    static const TPropList list(TComponent::Published(), {
+        Property("Host", &C::Host, &C::SetHost),
+        Property("Port", &C::Port, &C::SetPort),
+        Property("UserName", &C::UserName, &C::SetUserName),
+        Property("PassWord", &C::PassWord, &C::SetPassWord),
+        Property("Wait", &C::Wait, &C::SetWait),
+        Property("TimeOut", &C::TimeOut, &C::SetTimeOut),
+        Property("ErrorMessage", &C::ErrorMessage),
+        Property("LastResponse", &C::LastResponse),
+        Property("ProtocolState", &C::ProtocolState, Pop3StateNames),
+        Property("MsgCount", &C::MsgCount),
+        Property("MsgSize", &C::MsgSize),
+        Property("MsgLines", &C::MsgLines, &C::SetMsgLines),
+        Property("MsgNum", &C::MsgNum, &C::SetMsgNum),
+        Property("MsgUidl", &C::MsgUidl),
+        Property("OnDisplay", &C::OnDisplay),
+        Property("OnMessageBegin", &C::OnMessageBegin),
+        Property("OnMessageEnd", &C::OnMessageEnd),
+        Property("OnMessageLine", &C::OnMessageLine),
+        Property("OnListBegin", &C::OnListBegin),
+        Property("OnListEnd", &C::OnListEnd),
+        Property("OnListLine", &C::OnListLine),
+        Property("OnUidlBegin", &C::OnUidlBegin),
+        Property("OnUidlEnd", &C::OnUidlEnd),
+        Property("OnUidlLine", &C::OnUidlLine),
+    });
+    return list;
+}
+
+void RegisterPop3Components()
+{
+    RegisterComponentClass<TPop3Client>("TPop3Client");
+}
+
+TPop3Client::~TPop3Client()
+{
+    delete FWSocket;
+    FWSocket = nullptr;
+}
+
+void TPop3Client::Notification(TComponent* AComponent, TOperation Operation)
+{
+    TComponent::Notification(AComponent, Operation);
+    if (Operation != opRemove) return;
+    if (AComponent == FWait)
+        FWait = nullptr;
+    else if (AComponent == FWSocket)
+        FWSocket = nullptr;
+}
+
+void TPop3Client::SetWait(TWait* value)
+{
+    FWait = value;
+    FWSocket->SetWaitCtrl(value);
+}
+
+void TPop3Client::Display(const String& Msg)
+{
+    if (OnDisplay) OnDisplay(this, Msg);
+}
+
+bool TPop3Client::Fail(const String& Message)
+{
+    FErrorMessage = Message;
+    Display(FErrorMessage);
+    return false;
+}
+
+bool TPop3Client::SendCommand(const String& Command)
+{
+    if (!Pop3Text::IsSingleLine(Command)) {
+        // Only the command word is named: the rest may be the password.
+        return Fail("-ERR " + Command.substr(0, Command.find(' ')) +
+                    " not sent: its text holds a line break or a NUL character");
+    }
+    Display(Pop3Text::CommandEcho(Command));
+    Application->ProcessMessages();  // show the echo before blocking
+    FWSocket->SendStr(Command + "\r\n");
+    return true;
+}
+
+bool TPop3Client::GetResponse()
+{
+    FWSocket->ReadLine(FTimeOut, FLastResponse);
+    Display("< " + FLastResponse);
+    return !FLastResponse.empty() && FLastResponse[0] == '+';
+}
+
+bool TPop3Client::Exchange(const String& Command)
+{
+    return SendCommand(Command) && GetResponse();
+}
+
+bool TPop3Client::Connect()
+{
+    FTimeStamp.clear();
+    if (!FWait) return Fail("-ERR No wait object");
+    FWait->OnTimeout = TNotifyEvent::Of<&TPop3Client::WaitTimeout>(this);
+    FTimedOut = false;
+    if (FProtocolState != pop3Disconnected) return true;
+    FErrorMessage.clear();
+    if (FHost.empty()) return Fail("-ERR No host specified");
+    if (!Pop3Text::IsSingleLine(FHost)) return Fail("-ERR Host name holds a line break or a NUL character");
+    try {
+        FWSocket->SetProto("tcp");
+        FWSocket->SetPort(FPort);
+        FWSocket->SetAddr(FHost);
+        FWSocket->OnDataAvailable = nullptr;
+        FWSocket->Connect();
+    } catch (const ESocketException& E) {
+        FErrorMessage = "-ERR " + E.Message();
+        return false;
+    }
+    if (!FWSocket->Wait(FTimeOut, wsConnected)) {
+        Fail("-ERR Can't connect to host '" + FHost + "'");
+        FWSocket->Close();
+        return false;
+    }
+    Display("Connected with POP3 server");
+    if (!GetResponse()) {
+        FErrorMessage = FLastResponse;
+        FWSocket->Close();
+        return false;
+    }
+    FTimeStamp = Pop3Text::TimeStamp(FLastResponse);
+    FProtocolState = pop3WaitingUser;
+    return true;
+}
+
+bool TPop3Client::User()
+{
+    if (FProtocolState >= pop3WaitingPass) return Fail("-ERR USER command invalid now");
+    if (FProtocolState == pop3Disconnected && !Connect()) return false;
+    if (!Exchange("USER " + Trim(FUserName))) return false;
+    FProtocolState = pop3WaitingPass;
+    return true;
+}
+
+bool TPop3Client::Pass()
+{
+    if (FProtocolState >= pop3Transaction) return Fail("-ERR PASS command invalid now");
+    if (FProtocolState < pop3WaitingPass && !User()) return false;
+    if (!Exchange("PASS " + Trim(FPassWord))) return false;
+    FProtocolState = pop3Transaction;
+    return true;
+}
+
+bool TPop3Client::Quit()
+{
+    if (FProtocolState == pop3Disconnected) return true;
+    bool result = false;
+    try {
+        result = Exchange("QUIT");
+    } catch (...) {
+        result = false;
+    }
+    FProtocolState = pop3Disconnected;
+    FWSocket->Close();
+    return result;
+}
+
+void TPop3Client::WSocketSessionClosed(TObject*, uint16_t)
+{
+    if (FWait) FWait->Stop();
+    FProtocolState = pop3Disconnected;
+}
+
+void TPop3Client::WSocketLineTooLong(TObject*)
+{
+    FLineTooLong = true;
+}
+
+void TPop3Client::WaitTimeout(TObject*)
+{
+    FTimedOut = true;
+}
+
+bool TPop3Client::TransactionCommand(const String& Name, const String& Arg)
+{
+    if (FProtocolState < pop3Transaction && !Pass()) return false;
+    if (FProtocolState != pop3Transaction) return Fail("-ERR " + Name + " command invalid now");
+    return Exchange(Arg.empty() ? Name : Name + " " + Arg);
+}
+
+bool TPop3Client::List()
+{
+    if (FMsgNum > 0)
+        return TransactionCommand("LIST", IntToStr(FMsgNum)) &&
+               Pop3Text::ExtractNumbers(FLastResponse, FMsgNum, FMsgSize);
+    return TransactionCommand("LIST", "") &&
+           MultiLineResponse(OnListBegin, OnListLine, OnListEnd,
+                             TNotifyEvent::Of<&TPop3Client::ListLineParser>(this));
+}
+
+bool TPop3Client::Top()
+{
+    if (FMsgLines < 0) return false;
+    return TransactionCommand("TOP", IntToStr(FMsgNum) + " " + IntToStr(FMsgLines)) &&
+           MultiLineResponse(OnMessageBegin, OnMessageLine, OnMessageEnd, nullptr);
+}
+
+bool TPop3Client::Dele()
+{
+    return TransactionCommand("DELE", IntToStr(FMsgNum));
+}
+
+void TPop3Client::ListLineParser(TObject*)
+{
+    // A listing line without two numbers is no failure: it is still handed on, with zeros.
+    Pop3Text::ExtractNumbers(FLastResponse, FMsgNum, FMsgSize);
+}
+
+bool TPop3Client::MultiLineResponse(TNotifyEvent OnBegin, TNotifyEvent OnLine, TNotifyEvent OnEnd,
+                                    TNotifyEvent Parser)
+{
+    if (OnBegin) OnBegin(this);
+    bool complete = false;
+    try {
+        complete = ReadDataLines(OnLine, Parser);
+    } catch (...) {
+        if (OnEnd) OnEnd(this);
+        throw;
+    }
+    if (OnEnd) OnEnd(this);
+    return complete;
+}
+
+bool TPop3Client::ReadDataLines(TNotifyEvent OnLine, TNotifyEvent Parser)
+{
+    // A piece that continues a line the socket cut at its line limit is data, whatever it holds.
+    bool previousPieceCut = false;
+    for (;;) {
+        FLineTooLong = false;
+        if (FWSocket->State() == wsConnected) FWSocket->ReadLine(FTimeOut, FLastResponse);
+        if (FWSocket->State() != wsConnected) return Fail("-ERR Disconneced unexpectedly");
+        if (FTimedOut) return Fail("-ERR Receive Timeout");
+        if (!previousPieceCut) {
+            if (Pop3Text::IsTerminator(FLastResponse)) {
+                FLastResponse.clear();
+                return true;
+            }
+            FLastResponse = Pop3Text::Unstuff(FLastResponse);
+        }
+        if (Parser) Parser(this);
+        if (OnLine) OnLine(this);
+        previousPieceCut = FLineTooLong;
+        Application->ProcessMessages();
+    }
+}

@@ -1,0 +1,130 @@
+// TPop3Client: one POP3 session (RFC 1939: USER, PASS, LIST, TOP, DELE, QUIT) offered as
+// synchronous operations. Each operation sends a command through the client's own socket,
+// waits for the reply through the wait control, reports every step on OnDisplay and returns
+// true or false; an operation that needs an earlier step (connecting, logging in) runs it first.
+#pragma once
+
+#include <cstdint>
+
+#include "classlib/Classes.h"
+
+class TWSocket;
+class TWait;
+
+enum TPop3State : uint8_t {
+    pop3Disconnected,
+    pop3WaitingUser,
+    pop3WaitingPass,
+    pop3Transaction,
+    pop3Update,  // declared for completeness; no operation enters it
+};
+class TIdentMap;
+extern const TIdentMap Pop3StateNames;  // for the published ProtocolState
+
+using TPop3Display = TMethod<void(TObject* Sender, const String& Msg)>;
+
+class TPop3Client : public TComponent {
+public:
+    explicit TPop3Client(TComponent* AOwner);
+    ~TPop3Client() override;
+    String ClassName() const override { return "TPop3Client"; }
+    static const TPropList& Published();
+
+    bool Connect();
+    bool User();
+    bool Pass();
+    bool Quit();
+    // LIST for MsgNum when it is above 0, otherwise the listing of every message.
+    bool List();
+    // TOP MsgNum MsgLines: the header and the first MsgLines body lines.
+    bool Top();
+    // DELE MsgNum.
+    bool Dele();
+
+    const String& Host() const { return FHost; }
+    void SetHost(const String& value) { FHost = value; }
+    const String& Port() const { return FPort; }
+    void SetPort(const String& value) { FPort = value; }
+    const String& UserName() const { return FUserName; }
+    void SetUserName(const String& value) { FUserName = value; }
+    const String& PassWord() const { return FPassWord; }
+    void SetPassWord(const String& value) { FPassWord = value; }
+    TPop3State ProtocolState() const { return FProtocolState; }
+    // The last line read from the server, without CR and LF.
+    const String& LastResponse() const { return FLastResponse; }
+    // The last failure the client found itself ("-ERR ..."), or a rejected greeting.
+    const String& ErrorMessage() const { return FErrorMessage; }
+    TWait* Wait() const { return FWait; }
+    void SetWait(TWait* value);
+    // Seconds each single wait may last.
+    int32_t TimeOut() const { return FTimeOut; }
+    void SetTimeOut(int32_t value) { FTimeOut = value; }
+    int32_t MsgCount() const { return FMsgCount; }
+    int32_t MsgSize() const { return FMsgSize; }
+    int32_t MsgNum() const { return FMsgNum; }
+    void SetMsgNum(int32_t value) { FMsgNum = value; }
+    const String& MsgUidl() const { return FMsgUidl; }
+    int32_t MsgLines() const { return FMsgLines; }
+    void SetMsgLines(int32_t value) { FMsgLines = value; }
+    // The greeting's "<...>" part, kept for APOP; no command of this client uses it.
+    const String& TimeStamp() const { return FTimeStamp; }
+
+    TPop3Display OnDisplay;
+    TNotifyEvent OnMessageBegin;
+    TNotifyEvent OnMessageEnd;
+    TNotifyEvent OnMessageLine;
+    TNotifyEvent OnListBegin;
+    TNotifyEvent OnListEnd;
+    TNotifyEvent OnListLine;
+    TNotifyEvent OnUidlBegin;
+    TNotifyEvent OnUidlEnd;
+    TNotifyEvent OnUidlLine;
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+    // Hands one transcript line to OnDisplay.
+    virtual void Display(const String& Msg);
+    // Sends one command line; false, with nothing sent, when the text would not stay one line.
+    bool SendCommand(const String& Command);
+    // Reads one reply line into LastResponse; true when it begins with "+".
+    bool GetResponse();
+    // The log-in gate and the exchange shared by LIST, TOP and DELE.
+    bool TransactionCommand(const String& Name, const String& Arg);
+    // Reads the data lines after a positive status line up to the line ".", framed by OnBegin
+    // and OnEnd; Parser, when given, looks at each line before OnLine.
+    bool MultiLineResponse(TNotifyEvent OnBegin, TNotifyEvent OnLine, TNotifyEvent OnEnd, TNotifyEvent Parser);
+
+private:
+    void WSocketSessionClosed(TObject* Sender, uint16_t Error);
+    void WSocketLineTooLong(TObject* Sender);
+    void WaitTimeout(TObject* Sender);
+    void ListLineParser(TObject* Sender);
+
+    bool Exchange(const String& Command);
+    bool ReadDataLines(TNotifyEvent OnLine, TNotifyEvent Parser);
+    // Sets ErrorMessage, shows it, and gives the operation's false.
+    bool Fail(const String& Message);
+
+    TWSocket* FWSocket = nullptr;
+    String FHost;
+    String FPort;
+    String FUserName;
+    String FPassWord;
+    TPop3State FProtocolState = pop3Disconnected;
+    String FLastResponse;
+    String FErrorMessage;
+    String FTimeStamp;
+    TWait* FWait = nullptr;
+    int32_t FTimeOut = 0;
+    bool FTimedOut = false;
+    bool FLineTooLong = false;
+    int32_t FMsgCount = 0;
+    int32_t FMsgSize = 0;
+    int32_t FMsgNum = 0;
+    String FMsgUidl;
+    int32_t FMsgLines = 0;
+};
+
+// Makes TPop3Client known to stored descriptions.
+void RegisterPop3Components();

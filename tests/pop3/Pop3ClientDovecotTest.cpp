@@ -1,0 +1,192 @@
+// TPop3Client against a real server: the loopback Dovecot that the test scripts start.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "pop3/Pop3Cli.h"
+#include "support/Pop3Server.h"
+#include "wait/Wait.h"
+
+namespace {
+
+class Pop3DovecotTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string why;
+        const int port = Pop3ServerPort(&why);
+        ASSERT_NE(port, 0) << why;
+        wait = new TWait(&owner);
+        client = new TPop3Client(&owner);
+        client->SetWait(wait);
+        client->SetHost(kPop3Host);
+        client->SetPort(IntToStr(port));
+        client->SetTimeOut(30);
+        client->OnDisplay = TPop3Display::Of(display);
+        client->OnListLine = TNotifyEvent::Of(listLine);
+        client->OnMessageLine = TNotifyEvent::Of(messageLine);
+        Use(kPop3Small);
+    }
+
+    void TearDown() override
+    {
+        for (const String& line : transcript) EXPECT_EQ(line.find(client->PassWord()), String::npos) << line;
+    }
+
+    void Use(const Pop3Account& account)
+    {
+        client->SetUserName(account.user);
+        client->SetPassWord(account.pass);
+    }
+
+    // The transcript of a log-in that a command ran by itself, followed by the command's echo.
+    std::vector<String> LogInThen(const String& command)
+    {
+        return {"Connected with POP3 server", transcript.at(1), "> USER " + client->UserName(), "< +OK",
+                "> PASS ****", "< +OK Logged in.", "> " + command};
+    }
+    std::vector<String> Head(size_t n) const
+    {
+        return std::vector<String>(transcript.begin(), transcript.begin() + std::min(n, transcript.size()));
+    }
+
+    TComponent owner{nullptr};
+    TWait* wait = nullptr;
+    TPop3Client* client = nullptr;
+    std::vector<String> transcript;
+    std::vector<String> lines;
+    std::vector<std::pair<int32_t, int32_t>> listing;
+
+    std::function<void(TObject*, const String&)> display = [this](TObject*, const String& msg) {
+        transcript.push_back(msg);
+    };
+    std::function<void(TObject*)> listLine = [this](TObject*) {
+        listing.emplace_back(client->MsgNum(), client->MsgSize());
+    };
+    std::function<void(TObject*)> messageLine = [this](TObject*) { lines.push_back(client->LastResponse()); };
+};
+
+TEST_F(Pop3DovecotTest, LogsInStepByStep)
+{
+    EXPECT_TRUE(client->Connect());
+    EXPECT_EQ(client->ProtocolState(), pop3WaitingUser);
+    EXPECT_TRUE(client->User());
+    EXPECT_EQ(client->ProtocolState(), pop3WaitingPass);
+    EXPECT_TRUE(client->Pass());
+    EXPECT_EQ(client->ProtocolState(), pop3Transaction);
+    EXPECT_EQ(transcript.at(1).substr(0, 5), "< +OK");
+    std::vector<String> logIn = LogInThen("QUIT");
+    logIn.pop_back();
+    EXPECT_EQ(transcript, logIn);
+    EXPECT_TRUE(client->Quit());
+    EXPECT_EQ(client->ProtocolState(), pop3Disconnected);
+}
+
+TEST_F(Pop3DovecotTest, ListsAllMessagesAndOne)
+{
+    EXPECT_TRUE(client->List());  // logs in by itself
+    EXPECT_EQ(Head(7), LogInThen("LIST"));
+    ASSERT_EQ(listing.size(), static_cast<size_t>(kPop3Small.messages));
+    for (size_t i = 0; i < listing.size(); ++i) {
+        EXPECT_EQ(listing[i].first, static_cast<int32_t>(i + 1));
+        EXPECT_GT(listing[i].second, 0);
+    }
+
+    client->SetMsgNum(2);
+    EXPECT_TRUE(client->List());
+    EXPECT_EQ(client->MsgNum(), 2);
+    EXPECT_EQ(client->MsgSize(), listing[1].second);
+    EXPECT_EQ(listing.size(), static_cast<size_t>(kPop3Small.messages));  // no listing events
+    EXPECT_TRUE(client->Quit());
+}
+
+TEST_F(Pop3DovecotTest, TopWithZeroAndThreeLines)
+{
+    // Five header lines and the blank line before the body, then the body lines asked for.
+    struct Case {
+        int32_t lines;
+        std::vector<String> body;
+    };
+    const Case cases[] = {
+        {0, {}},
+        {3, {"This is small message 2.", "It has a few lines.", ""}},
+    };
+    for (const Case& c : cases) {
+        lines.clear();
+        transcript.clear();
+        client->SetMsgNum(2);
+        client->SetMsgLines(c.lines);
+        EXPECT_TRUE(client->Top());
+        EXPECT_EQ(Head(7), LogInThen("TOP 2 " + IntToStr(c.lines)));
+        ASSERT_EQ(lines.size(), 6 + c.body.size());
+        EXPECT_EQ(lines[2], "Subject: Small message 2");
+        EXPECT_EQ(lines[5], "");
+        EXPECT_EQ(std::vector<String>(lines.begin() + 6, lines.end()), c.body);
+        EXPECT_TRUE(client->Quit());
+    }
+}
+
+TEST_F(Pop3DovecotTest, DotStuffedAndLongLinesComeBackAsSent)
+{
+    Use(kPop3Dots);
+    client->SetMsgNum(1);
+    client->SetMsgLines(100);
+    EXPECT_TRUE(client->Top());
+    EXPECT_EQ(std::vector<String>(lines.begin() + 6, lines.end()),
+              (std::vector<String>{"Before the dots.", ".", "..", ".x", "...", ". space after a dot", "After the dots."}));
+
+    // The 300-character line comes in two pieces: the socket's line limit is 254.
+    lines.clear();
+    client->SetMsgNum(2);
+    EXPECT_TRUE(client->Top());
+    const String longLine = [] {
+        String s;
+        for (int i = 0; i < 30; ++i) s += "0123456789";
+        return s;
+    }();
+    EXPECT_EQ(std::vector<String>(lines.begin() + 6, lines.end()),
+              (std::vector<String>{"Next comes the long line:", longLine.substr(0, 254), longLine.substr(254), "Done."}));
+    EXPECT_TRUE(client->Quit());
+}
+
+TEST_F(Pop3DovecotTest, DeletedMessageIsGoneAfterQuit)
+{
+    Use(kPop3Dele);
+    ASSERT_TRUE(client->List());
+    const size_t before = listing.size();
+    ASSERT_GT(before, 0u);
+    ASSERT_TRUE(client->Quit());
+
+    transcript.clear();
+    client->SetMsgNum(1);
+    EXPECT_TRUE(client->Dele());  // logs in by itself
+    EXPECT_EQ(Head(7), LogInThen("DELE 1"));
+    EXPECT_EQ(transcript.back().substr(0, 5), "< +OK");
+    EXPECT_TRUE(client->Quit());
+
+    listing.clear();
+    client->SetMsgNum(0);
+    EXPECT_TRUE(client->List());
+    EXPECT_EQ(listing.size(), before - 1);
+    EXPECT_TRUE(client->Quit());
+}
+
+TEST_F(Pop3DovecotTest, WrongPassword)
+{
+    client->SetPassWord("not-the-password");
+    EXPECT_FALSE(client->Pass());
+    EXPECT_EQ(client->ProtocolState(), pop3WaitingPass);
+    EXPECT_EQ(client->LastResponse().substr(0, 4), "-ERR");
+    EXPECT_EQ(transcript.back(), "< " + client->LastResponse());
+    EXPECT_EQ(transcript.at(transcript.size() - 2), "> PASS ****");
+
+    // A second try sends PASS at once, without USER (which Dovecot wants again).
+    transcript.clear();
+    EXPECT_FALSE(client->Pass());
+    ASSERT_EQ(transcript.size(), 2u);
+    EXPECT_EQ(transcript[0], "> PASS ****");
+    EXPECT_TRUE(client->Quit());
+}
+
+}  // namespace

@@ -1,0 +1,392 @@
+// TPop3Client against the scripted loopback peer: what a real server will not do on demand.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "pop3/Pop3Cli.h"
+#include "support/ScriptedPeer.h"
+#include "wait/Wait.h"
+
+namespace {
+
+using namespace PeerScript;
+using Script = std::vector<TStep>;
+
+const String kGreeting = "+OK ready";
+const String kPassWord = "s3cret";
+const String kRefusedUser = "-ERR USER not sent: its text holds a line break or a NUL character";
+const String kRefusedPass = "-ERR PASS not sent: its text holds a line break or a NUL character";
+
+Script operator+(Script a, const Script& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// The server's side of a log-in as alice.
+Script LogIn()
+{
+    return {Send(kGreeting + "\r\n"), Expect("USER alice"), Send("+OK\r\n"), Expect("PASS " + kPassWord),
+            Send("+OK logged in\r\n")};
+}
+
+class Pop3PeerTest : public testing::Test {
+protected:
+    Pop3PeerTest()
+    {
+        wait = new TWait(&owner);
+        client = new TPop3Client(&owner);
+        client->SetWait(wait);
+        client->SetHost("127.0.0.1");
+        client->SetUserName("alice");
+        client->SetPassWord(kPassWord);
+        client->SetTimeOut(5);
+        client->OnDisplay = TPop3Display::Of(display);
+        client->OnListBegin = TNotifyEvent::Of(listBegin);
+        client->OnListLine = TNotifyEvent::Of(listLine);
+        client->OnListEnd = TNotifyEvent::Of(listEnd);
+        client->OnMessageBegin = TNotifyEvent::Of(messageBegin);
+        client->OnMessageLine = TNotifyEvent::Of(messageLine);
+        client->OnMessageEnd = TNotifyEvent::Of(messageEnd);
+    }
+
+    ~Pop3PeerTest() override
+    {
+        for (const String& line : transcript) EXPECT_EQ(line.find(kPassWord), String::npos) << line;
+        EXPECT_EQ(client->ErrorMessage().find(kPassWord), String::npos);
+    }
+
+    void Use(const TScriptedPeer& peer) { client->SetPort(peer.PortText()); }
+
+    // Lets the peer finish and checks that it got what its script expected.
+    void Finish(const TScriptedPeer& peer)
+    {
+        EXPECT_TRUE(peer.WaitDone());
+        EXPECT_EQ(peer.Failures(), std::vector<std::string>{});
+    }
+
+    TComponent owner{nullptr};
+    TWait* wait;
+    TPop3Client* client;
+    std::vector<String> transcript;
+    std::vector<String> events;
+
+    std::function<void(TObject*, const String&)> display = [this](TObject* sender, const String& msg) {
+        EXPECT_EQ(sender, client);
+        transcript.push_back(msg);
+    };
+    std::function<void(TObject*)> listBegin = [this](TObject*) { events.push_back("list begin"); };
+    std::function<void(TObject*)> listLine = [this](TObject*) {
+        events.push_back("list " + IntToStr(client->MsgNum()) + " " + IntToStr(client->MsgSize()) + " [" +
+                         client->LastResponse() + "]");
+    };
+    std::function<void(TObject*)> listEnd = [this](TObject*) { events.push_back("list end"); };
+    std::function<void(TObject*)> messageBegin = [this](TObject*) { events.push_back("message begin"); };
+    std::function<void(TObject*)> messageLine = [this](TObject*) { events.push_back("[" + client->LastResponse() + "]"); };
+    std::function<void(TObject*)> messageEnd = [this](TObject*) { events.push_back("message end"); };
+};
+
+TEST_F(Pop3PeerTest, TranscriptOfALogInInOrder)
+{
+    TScriptedPeer peer(LogIn() + Script{Expect("QUIT"), Send("+OK bye\r\n"), Close()});
+    Use(peer);
+    EXPECT_TRUE(client->Pass());
+    EXPECT_EQ(client->ProtocolState(), pop3Transaction);
+    EXPECT_EQ(transcript, (std::vector<String>{"Connected with POP3 server", "< " + kGreeting, "> USER alice",
+                                               "< +OK", "> PASS ****", "< +OK logged in"}));
+
+    // Steps already taken are refused without traffic: the peer's next line must be QUIT.
+    transcript.clear();
+    EXPECT_FALSE(client->User());
+    EXPECT_FALSE(client->Pass());
+    EXPECT_TRUE(client->Quit());
+    EXPECT_EQ(transcript, (std::vector<String>{"-ERR USER command invalid now", "-ERR PASS command invalid now",
+                                               "> QUIT", "< +OK bye"}));
+    EXPECT_EQ(client->ProtocolState(), pop3Disconnected);
+    Finish(peer);
+}
+
+TEST_F(Pop3PeerTest, NoGreetingWithinTimeOut)
+{
+    TScriptedPeer peer({Pause(2500)});
+    Use(peer);
+    client->SetTimeOut(1);
+    EXPECT_FALSE(client->Connect());
+    EXPECT_EQ(transcript, (std::vector<String>{"Connected with POP3 server", "< "}));
+    EXPECT_EQ(client->ErrorMessage(), "");
+    EXPECT_EQ(client->ProtocolState(), pop3Disconnected);
+}
+
+TEST_F(Pop3PeerTest, GreetingTimeStamp)
+{
+    struct Case {
+        String greeting;
+        String stamp;
+    };
+    const Case cases[] = {
+        {"+OK POP3 server ready <1896.697170952@dbc.mtview.ca.us>\r\n", "<1896.697170952@dbc.mtview.ca.us>"},
+        {"+OK POP3 server ready\r\n", ""},
+        {"+OK a>b <c\r\n", ""},
+        {"+OK bare line feed <x@y>\n", "<x@y>"},
+    };
+    for (const Case& c : cases) {
+        TScriptedPeer peer({Send(c.greeting), Expect("QUIT"), Send("+OK\r\n")});
+        Use(peer);
+        EXPECT_TRUE(client->Connect()) << c.greeting;
+        EXPECT_EQ(client->ProtocolState(), pop3WaitingUser);
+        EXPECT_EQ(client->TimeStamp(), c.stamp) << c.greeting;
+        EXPECT_TRUE(client->Quit());
+        Finish(peer);
+    }
+}
+
+TEST_F(Pop3PeerTest, NegativeReplies)
+{
+    using Operation = bool (TPop3Client::*)();
+    struct Case {
+        Script script;
+        Operation operation;
+        TPop3State state;  // after the failed operation
+    };
+    const Case cases[] = {
+        {{Send(kGreeting + "\r\n"), Expect("USER alice"), Send("-ERR no such user\r\n")}, &TPop3Client::User,
+         pop3WaitingUser},
+        {{Send(kGreeting + "\r\n"), Expect("USER alice"), Send("+OK\r\n"), Expect("PASS " + kPassWord),
+          Send("-ERR no such user\r\n")},
+         &TPop3Client::Pass, pop3WaitingPass},
+        {LogIn() + Script{Expect("LIST"), Send("-ERR no such user\r\n")}, &TPop3Client::List, pop3Transaction},
+        {LogIn() + Script{Expect("TOP 0 0"), Send("-ERR no such user\r\n")}, &TPop3Client::Top, pop3Transaction},
+        {LogIn() + Script{Expect("DELE 0"), Send("-ERR no such user\r\n")}, &TPop3Client::Dele, pop3Transaction},
+    };
+    for (const Case& c : cases) {
+        TScriptedPeer peer(c.script + Script{Expect("QUIT"), Send("+OK\r\n")});
+        Use(peer);
+        transcript.clear();
+        EXPECT_FALSE((client->*c.operation)());
+        EXPECT_EQ(client->ProtocolState(), c.state);
+        EXPECT_EQ(client->LastResponse(), "-ERR no such user");
+        EXPECT_EQ(transcript.back(), "< -ERR no such user");
+        EXPECT_EQ(client->ErrorMessage(), "");
+        EXPECT_TRUE(client->Quit());
+        Finish(peer);
+    }
+    EXPECT_EQ(events, std::vector<String>{});
+}
+
+TEST_F(Pop3PeerTest, NegativeReplyToQuitStillCloses)
+{
+    TScriptedPeer peer(LogIn() + Script{Expect("QUIT"), Send("-ERR not now\r\n")});
+    Use(peer);
+    ASSERT_TRUE(client->Pass());
+    EXPECT_FALSE(client->Quit());
+    EXPECT_EQ(transcript.back(), "< -ERR not now");
+    EXPECT_EQ(client->ProtocolState(), pop3Disconnected);
+    Finish(peer);
+    EXPECT_TRUE(client->Quit());  // nothing left to end: true, nothing sent
+}
+
+TEST_F(Pop3PeerTest, ListOfOneMessage)
+{
+    struct Case {
+        String reply;
+        bool ok;
+        int32_t num;
+        int32_t size;
+    };
+    const Case cases[] = {
+        {"+OK 3 1200", true, 3, 1200},
+        {"+OK", false, 0, 0},
+        {"+OK 3", false, 0, 0},
+    };
+    Script script = LogIn();
+    for (const Case& c : cases) script = script + Script{Expect("LIST 3"), Send(c.reply + "\r\n")};
+    TScriptedPeer peer(script);
+    Use(peer);
+    for (const Case& c : cases) {
+        client->SetMsgNum(3);
+        EXPECT_EQ(client->List(), c.ok) << c.reply;
+        EXPECT_EQ(client->MsgNum(), c.num) << c.reply;
+        EXPECT_EQ(client->MsgSize(), c.size) << c.reply;
+        EXPECT_EQ(transcript.back(), "< " + c.reply);
+    }
+    Finish(peer);
+    EXPECT_EQ(events, std::vector<String>{});
+}
+
+TEST_F(Pop3PeerTest, ListingWithEmptyLinesAndLinesWithoutDigits)
+{
+    TScriptedPeer peer(LogIn() + Script{Expect("LIST"), Send("+OK 2 messages\r\n1 120\r\n\r\nno digits here\r\n"
+                                                             "2 340\r\n.\r\n"),
+                                        Expect("LIST"), Send("+OK 0 messages\r\n.\r\n")});
+    Use(peer);
+    client->SetMsgNum(-1);
+    EXPECT_TRUE(client->List());
+    EXPECT_EQ(events, (std::vector<String>{"list begin", "list 1 120 [1 120]", "list 0 0 []",
+                                           "list 0 0 [no digits here]", "list 2 340 [2 340]", "list end"}));
+    EXPECT_EQ(client->LastResponse(), "");
+    EXPECT_EQ(client->MsgNum(), 2);
+    EXPECT_EQ(client->MsgSize(), 340);
+
+    events.clear();
+    client->SetMsgNum(0);
+    EXPECT_TRUE(client->List());
+    EXPECT_EQ(events, (std::vector<String>{"list begin", "list end"}));
+    EXPECT_EQ(client->MsgNum(), 0);
+    Finish(peer);
+}
+
+TEST_F(Pop3PeerTest, RepliesEndingInABareLineFeed)
+{
+    TScriptedPeer peer({Send("+OK hi\n"), Expect("USER alice"), Send("+OK\n"), Expect("PASS " + kPassWord),
+                        Send("+OK in\n"), Expect("LIST"), Send("+OK\n1 10\n.\n")});
+    Use(peer);
+    EXPECT_TRUE(client->List());
+    EXPECT_EQ(events, (std::vector<String>{"list begin", "list 1 10 [1 10]", "list end"}));
+    Finish(peer);
+}
+
+TEST_F(Pop3PeerTest, DotStuffedLinesInsideAMessage)
+{
+    TScriptedPeer peer(LogIn() + Script{Expect("TOP 1 5"), Send("+OK\r\n..\r\n.x\r\n...\r\nplain.\r\n.\r\n")});
+    Use(peer);
+    client->SetMsgNum(1);
+    client->SetMsgLines(5);
+    EXPECT_TRUE(client->Top());
+    EXPECT_EQ(events, (std::vector<String>{"message begin", "[.]", "[x]", "[..]", "[plain.]", "message end"}));
+    EXPECT_EQ(client->LastResponse(), "");
+    Finish(peer);
+}
+
+TEST_F(Pop3PeerTest, ALongLineArrivesInPiecesAndItsLaterPiecesAreData)
+{
+    // The socket cuts lines at 254 characters; what follows a cut is neither a terminator nor stuffed.
+    const String cutBeforeDot = String(254, 'a') + ".";
+    const String cutBeforeDots = String(254, 'b') + ".." + String(44, 'c');
+    TScriptedPeer peer(LogIn() + Script{Expect("TOP 1 0"),
+                                        Send("+OK\r\n" + cutBeforeDot + "\r\n" + cutBeforeDots + "\r\n.\r\n")});
+    Use(peer);
+    client->SetMsgNum(1);
+    EXPECT_TRUE(client->Top());
+    EXPECT_EQ(events, (std::vector<String>{"message begin", "[" + String(254, 'a') + "]", "[.]",
+                                           "[" + String(254, 'b') + "]", "[.." + String(44, 'c') + "]",
+                                           "message end"}));
+    Finish(peer);
+}
+
+TEST_F(Pop3PeerTest, ServerClosesInTheMiddleOfAListing)
+{
+    TScriptedPeer peer(LogIn() + Script{Expect("LIST"), Send("+OK\r\n1 120\r\n"), Pause(200), Close()});
+    Use(peer);
+    EXPECT_FALSE(client->List());
+    EXPECT_EQ(events, (std::vector<String>{"list begin", "list 1 120 [1 120]", "list end"}));
+    EXPECT_EQ(client->ErrorMessage(), "-ERR Disconneced unexpectedly");
+    EXPECT_EQ(transcript.back(), "-ERR Disconneced unexpectedly");
+    EXPECT_EQ(client->ProtocolState(), pop3Disconnected);
+    Finish(peer);
+}
+
+TEST_F(Pop3PeerTest, ReceiveTimeoutInTheMiddleOfAMessageLastsUntilConnect)
+{
+    TScriptedPeer peer(LogIn() + Script{Expect("TOP 1 0"), Send("+OK\r\nline 1\r\n"),  // and no more
+                                        Expect("TOP 1 0"), Send("+OK\r\nline 2\r\n"),
+                                        Expect("TOP 1 0"), Send("+OK\r\nline 3\r\n.\r\n")});
+    Use(peer);
+    client->SetTimeOut(1);
+    client->SetMsgNum(1);
+    ASSERT_TRUE(client->Pass());
+
+    EXPECT_FALSE(client->Top());
+    EXPECT_EQ(events, (std::vector<String>{"message begin", "[line 1]", "message end"}));
+    EXPECT_EQ(client->ErrorMessage(), "-ERR Receive Timeout");
+    EXPECT_EQ(transcript.back(), "-ERR Receive Timeout");
+
+    // The earlier timeout still counts: the next transfer fails after its first read.
+    events.clear();
+    EXPECT_FALSE(client->Top());
+    EXPECT_EQ(events, (std::vector<String>{"message begin", "message end"}));
+    EXPECT_EQ(client->ErrorMessage(), "-ERR Receive Timeout");
+    EXPECT_EQ(client->ProtocolState(), pop3Transaction);
+
+    // Connect on the open session clears it.
+    events.clear();
+    EXPECT_TRUE(client->Connect());
+    EXPECT_TRUE(client->Top());
+    EXPECT_EQ(events, (std::vector<String>{"message begin", "[line 3]", "message end"}));
+    Finish(peer);
+}
+
+TEST_F(Pop3PeerTest, TopWithMinusOneLinesSendsNothing)
+{
+    client->SetMsgLines(-1);
+    EXPECT_FALSE(client->Top());  // on a closed session: no log-in either
+    EXPECT_EQ(transcript, std::vector<String>{});
+    EXPECT_EQ(client->ProtocolState(), pop3Disconnected);
+
+    TScriptedPeer peer(LogIn() + Script{Expect("QUIT"), Send("+OK\r\n")});
+    Use(peer);
+    ASSERT_TRUE(client->Pass());
+    transcript.clear();
+    EXPECT_FALSE(client->Top());
+    EXPECT_EQ(transcript, std::vector<String>{});
+    EXPECT_TRUE(client->Quit());
+    Finish(peer);
+    EXPECT_EQ(events, std::vector<String>{});
+}
+
+TEST_F(Pop3PeerTest, ALineBreakInAUserNameOrPassWordIsRefusedBeforeSending)
+{
+    struct Case {
+        String userName;
+        String passWord;
+        Script script;  // what the server sees before QUIT
+        String refusal;
+    };
+    const Case cases[] = {
+        {"alice\rDELE 1", kPassWord, {Send(kGreeting + "\r\n")}, kRefusedUser},
+        {"alice\nDELE 1", kPassWord, {Send(kGreeting + "\r\n")}, kRefusedUser},
+        {String("alice\0x", 7), kPassWord, {Send(kGreeting + "\r\n")}, kRefusedUser},
+        {"alice", kPassWord + "\r\nDELE 1",
+         {Send(kGreeting + "\r\n"), Expect("USER alice"), Send("+OK\r\n")}, kRefusedPass},
+    };
+    for (const Case& c : cases) {
+        TScriptedPeer peer(c.script + Script{Expect("QUIT"), Send("+OK\r\n")});
+        Use(peer);
+        client->SetUserName(c.userName);
+        client->SetPassWord(c.passWord);
+        transcript.clear();
+        EXPECT_FALSE(client->Pass());
+        EXPECT_EQ(client->ErrorMessage(), c.refusal);
+        EXPECT_EQ(transcript.back(), c.refusal);
+        EXPECT_TRUE(client->Quit());
+        Finish(peer);
+    }
+}
+
+TEST_F(Pop3PeerTest, ConnectFailures)
+{
+    struct Case {
+        String host;
+        bool withWait;
+        String error;
+    };
+    const uint16_t refused = UnusedLoopbackPort();
+    const Case cases[] = {
+        {"127.0.0.1", false, "-ERR No wait object"},
+        {"", true, "-ERR No host specified"},
+        {"127.0.0.1\r\nDELE 1", true, "-ERR Host name holds a line break or a NUL character"},
+        {"127.0.0.1", true, "-ERR Can't connect to host '127.0.0.1'"},
+    };
+    for (const Case& c : cases) {
+        client->SetHost(c.host);
+        client->SetPort(IntToStr(refused));
+        client->SetWait(c.withWait ? wait : nullptr);
+        transcript.clear();
+        EXPECT_FALSE(client->Connect()) << c.error;
+        EXPECT_EQ(client->ErrorMessage(), c.error);
+        EXPECT_EQ(transcript, std::vector<String>{c.error});
+        EXPECT_EQ(client->ProtocolState(), pop3Disconnected);
+    }
+}
+
+}  // namespace
