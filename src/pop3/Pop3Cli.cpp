@@ -6,16 +6,6 @@
 #include "pop3/Pop3Text.h"
 #include "wait/Wait.h"
 
-TPop3Client::TPop3Client(TComponent* AOwner) : TComponent(AOwner)
-{
-    FWSocket = new TWSocket(nullptr);
-    FWSocket->OnSessionClosed = TSessionClosed::Of<&TPop3Client::WSocketSessionClosed>(this);
-    FWSocket->OnLineTooLong = TNotifyEvent::Of<&TPop3Client::WSocketLineTooLong>(this);
-    FTimeOut = 15;
-    FProtocolState = pop3Disconnected;
-    FPort = "pop3";
-}
-
 const TIdentMap Pop3StateNames{"pop3Disconnected", "pop3WaitingUser", "pop3WaitingPass", "pop3Transaction",
                                "pop3Update"};
 
@@ -55,6 +45,16 @@ const TPropList& TPop3Client::Published()
 void RegisterPop3Components()
 {
     RegisterComponentClass<TPop3Client>("TPop3Client");
+}
+
+TPop3Client::TPop3Client(TComponent* AOwner) : TComponent(AOwner)
+{
+    FWSocket = new TWSocket(nullptr);
+    FWSocket->OnSessionClosed = TSessionClosed::Of<&TPop3Client::WSocketSessionClosed>(this);
+    FWSocket->OnLineTooLong = TNotifyEvent::Of<&TPop3Client::WSocketLineTooLong>(this);
+    FTimeOut = 15;
+    FProtocolState = pop3Disconnected;
+    FPort = "pop3";
 }
 
 TPop3Client::~TPop3Client()
