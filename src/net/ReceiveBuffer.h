@@ -1,5 +1,5 @@
 // Bytes a stream socket has received but nobody has taken yet, in arrival order. One receive
-// call of up to 64 KiB fills it, and only when it is empty; readers take from its front.
+// call fills it, and only when it is empty; readers take from its front.
 #pragma once
 
 #include <memory>

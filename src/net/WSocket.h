@@ -233,6 +233,7 @@ private:
     bool ReceiveMore();
     bool TakeLine();
     void EndLine();
+    int Received(int Result);
     int TakeReceived(void* Buffer, int BufferSize);
     void AnnounceReceived();
 

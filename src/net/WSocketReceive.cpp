@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstring>
 
-
 namespace {
 
 // The longest line; a longer one ends here and its rest begins the next line.
@@ -19,35 +18,22 @@ const int MaxLineLength = 254;
 
 int TCustomWSocket::ReceiveData(void* Buffer, int BufferSize)
 {
-    int received;
-    if (!FReceived.Empty()) {
-        received = TakeReceived(Buffer, BufferSize);
-    } else {
-        received = recv(FSocketHandle, static_cast<char*>(Buffer), BufferSize, 0);
-        if (received < 0) {
-            FLastError = WSAGetLastError();
-            return received;
-        }
-    }
-    FReadCount += received;
-    return received;
+    if (!FReceived.Empty()) return TakeReceived(Buffer, BufferSize);
+    return Received(recv(FSocketHandle, static_cast<char*>(Buffer), BufferSize, 0));
 }
 
 int TCustomWSocket::ReceiveDataFrom(void* Buffer, int BufferSize, sockaddr_in& From, int& FromLen)
 {
-    int received;
-    if (!FReceived.Empty()) {
-        received = TakeReceived(Buffer, BufferSize);
-    } else {
-        received = recvfrom(FSocketHandle, static_cast<char*>(Buffer), BufferSize, 0,
-                            reinterpret_cast<sockaddr*>(&From), &FromLen);
-        if (received < 0) {
-            FLastError = WSAGetLastError();
-            return received;
-        }
-    }
-    FReadCount += received;
-    return received;
+    if (!FReceived.Empty()) return TakeReceived(Buffer, BufferSize);
+    return Received(recvfrom(FSocketHandle, static_cast<char*>(Buffer), BufferSize, 0,
+                             reinterpret_cast<sockaddr*>(&From), &FromLen));
+}
+
+int TCustomWSocket::Received(int Result)
+{
+    if (Result < 0) FLastError = WSAGetLastError();
+    else FReadCount += Result;
+    return Result;
 }
 
 int TCustomWSocket::TakeReceived(void* Buffer, int BufferSize)
@@ -55,6 +41,7 @@ int TCustomWSocket::TakeReceived(void* Buffer, int BufferSize)
     int n = std::min(std::max(BufferSize, 0), FReceived.Size());
     std::memcpy(Buffer, FReceived.Data(), n);
     FReceived.Consume(n);
+    FReadCount += n;
     AnnounceReceived();
     return n;
 }

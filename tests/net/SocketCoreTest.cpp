@@ -75,6 +75,27 @@ TEST_F(SocketTest, AComponentStartsClosedWithAHiddenWindowOfItsOwnClass)
     EXPECT_EQ(wsSendNormal, socket.SendFlags());
 }
 
+// Refuses the creation of the socket's hidden windows on this thread.
+LRESULT CALLBACK RefuseSocketWindows(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HCBT_CREATEWND) {
+        char name[64] = {};
+        GetClassNameA(reinterpret_cast<HWND>(wParam), name, sizeof name);
+        if (std::string(name) == "XSocketWindowClass") return 1;
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST_F(SocketTest, WithoutItsHiddenWindowASocketIsNotMade)
+{
+    HHOOK hook = SetWindowsHookExA(WH_CBT, &RefuseSocketWindows, nullptr, GetCurrentThreadId());
+    ASSERT_NE(nullptr, hook);
+    EXPECT_EQ("Cannot create the socket's hidden window", MessageOf([] { TWSocket socket(nullptr); }));
+    UnhookWindowsHookEx(hook);
+    EXPECT_EQ(0, SocketInstanceCount());
+    EXPECT_FALSE(WinSockStarted());
+}
+
 TEST_F(SocketTest, ARefusedConnectionClosesWithTheseEventsInOrder)
 {
     auto socket = std::make_unique<TProbeSocket>(nullptr);

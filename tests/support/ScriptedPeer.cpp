@@ -23,13 +23,14 @@ sockaddr_in Loopback(uint16_t port)
     return address;
 }
 
-bool Readable(SOCKET s)
+// Whether `s` becomes readable (or writable) within one poll.
+bool Ready(SOCKET s, bool write)
 {
     fd_set set;
     FD_ZERO(&set);
     FD_SET(s, &set);
     timeval limit = {0, PollMs * 1000};
-    return select(0, &set, nullptr, nullptr, &limit) > 0;
+    return select(0, write ? nullptr : &set, write ? &set : nullptr, nullptr, &limit) > 0;
 }
 
 void StartWinSockForThisModule()
@@ -110,9 +111,12 @@ void TScriptedPeer::Run()
 bool TScriptedPeer::Accept()
 {
     while (!FStop) {
-        if (!Readable(FListener)) continue;
+        if (!Ready(FListener, false)) continue;
         FConnection = accept(FListener, nullptr, nullptr);
         FAccepted = FConnection != INVALID_SOCKET;
+        // Never blocked in a call, so that a stop is seen within a poll.
+        u_long nonBlocking = 1;
+        if (FAccepted) ioctlsocket(FConnection, FIONBIO, &nonBlocking);
         return FAccepted;
     }
     return false;
@@ -123,7 +127,9 @@ bool TScriptedPeer::Play(const TStep& step)
     switch (step.Kind) {
     case TStep::kSend:
         for (size_t sent = 0; sent < step.Text.size();) {
+            if (!WaitReady(true)) return false;
             int n = send(FConnection, step.Text.data() + sent, static_cast<int>(step.Text.size() - sent), 0);
+            if (n == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) continue;
             if (n <= 0) {
                 Fail("send failed with error " + std::to_string(WSAGetLastError()));
                 return false;
@@ -187,21 +193,24 @@ bool TScriptedPeer::Play(const TStep& step)
     return false;
 }
 
-bool TScriptedPeer::WaitReadable()
+bool TScriptedPeer::WaitReady(bool write)
 {
     while (!FStop)
-        if (Readable(FConnection)) return true;
+        if (Ready(FConnection, write)) return true;
     return false;
 }
 
 bool TScriptedPeer::ReceiveSome()
 {
-    if (FConnection == INVALID_SOCKET || !WaitReadable()) return false;
     char buffer[65536];
-    int n = recv(FConnection, buffer, sizeof buffer, 0);
-    if (n <= 0) return false;
-    FPending.append(buffer, n);
-    return true;
+    for (;;) {
+        if (FConnection == INVALID_SOCKET || !WaitReady(false)) return false;
+        int n = recv(FConnection, buffer, sizeof buffer, 0);
+        if (n == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) continue;
+        if (n <= 0) return false;
+        FPending.append(buffer, n);
+        return true;
+    }
 }
 
 void TScriptedPeer::TakeRest()

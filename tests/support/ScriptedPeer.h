@@ -1,7 +1,7 @@
 // A scripted TCP peer on the loopback interface, for tests of network clients.
 //
 // It listens on 127.0.0.1 at a port of its own (port 0, so never one in use), accepts one
-// connection in a thread of the test program, and plays its script there with blocking calls:
+// connection in a thread of the test program, and plays its script there, step by step:
 //
 //   using namespace PeerScript;
 //   TScriptedPeer peer({Send("+OK hi\r\n"), Expect("USER x"), Pause(200), Send("+OK\r\n"), Close()});
@@ -16,12 +16,12 @@
 //
 // After its last step the peer keeps the connection, if still open, and takes in whatever else
 // arrives into ReceivedBytes, until the client closes or the peer is destroyed. An Expect that
-// gets another line records a failure and ends the script there.
+// gets another line records a failure and ends the script there. Destroying the peer stops it
+// within a few milliseconds, wherever its script is.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
-#include <initializer_list>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -81,8 +81,8 @@ private:
     void Run();
     bool Play(const PeerScript::TStep& step);
     bool Accept();
-    // Waits until the connection is readable; false when the peer is being stopped.
-    bool WaitReadable();
+    // Waits until the connection can be read (or written); false when the peer is being stopped.
+    bool WaitReady(bool write);
     // One receive into FPending; false at the end of the connection.
     bool ReceiveSome();
     void TakeRest();
