@@ -264,7 +264,7 @@ bool TPop3Client::ReadDataLines(TNotifyEvent OnLine, TNotifyEvent Parser)
                 FLastResponse.clear();
                 return true;
             }
-            FLastResponse = Pop3Text::Unstuff(FLastResponse);
+            Pop3Text::Unstuff(FLastResponse);
         }
         if (Parser) Parser(this);
         if (OnLine) OnLine(this);

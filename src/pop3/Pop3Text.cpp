@@ -55,10 +55,9 @@ String TimeStamp(const String& greeting)
 
 bool IsTerminator(const String& line) { return line == "."; }
 
-String Unstuff(const String& line)
+void Unstuff(String& line)
 {
-    if (!line.empty() && line[0] == '.') return line.substr(1);
-    return line;
+    if (!line.empty() && line[0] == '.') line.erase(0, 1);
 }
 
 bool IsSingleLine(const String& text)

@@ -26,7 +26,7 @@ String TimeStamp(const String& greeting);
 // A data line of a multi-line response: the line "." ends the response, and a leading "." is
 // the sender's stuffing.
 bool IsTerminator(const String& line);
-String Unstuff(const String& line);
+void Unstuff(String& line);
 
 // A command line, or a host name that reaches the transcript, must stay one line: CR, LF or
 // NUL inside would end it early or smuggle in another command.

@@ -123,7 +123,9 @@ TEST(Pop3Text, DotStuffing)
     for (const Case& c : cases) {
         EXPECT_EQ(c.terminator, IsTerminator(c.line)) << '"' << c.line << '"';
         if (!c.terminator) {
-            EXPECT_EQ(c.data, Unstuff(c.line)) << '"' << c.line << '"';
+            String line = c.line;
+            Unstuff(line);
+            EXPECT_EQ(c.data, line) << '"' << c.line << '"';
         }
     }
 }
