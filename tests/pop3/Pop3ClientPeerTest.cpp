@@ -367,26 +367,46 @@ TEST_F(Pop3PeerTest, ConnectFailures)
 {
     struct Case {
         String host;
+        String port;
         bool withWait;
         String error;
+        bool shown;  // a failure the socket raised is not shown on the transcript
     };
-    const uint16_t refused = UnusedLoopbackPort();
+    const String refused = IntToStr(UnusedLoopbackPort());
     const Case cases[] = {
-        {"127.0.0.1", false, "-ERR No wait object"},
-        {"", true, "-ERR No host specified"},
-        {"127.0.0.1\r\nDELE 1", true, "-ERR Host name holds a line break or a NUL character"},
-        {"127.0.0.1", true, "-ERR Can't connect to host '127.0.0.1'"},
+        {"127.0.0.1", refused, false, "-ERR No wait object", true},
+        {"", refused, true, "-ERR No host specified", true},
+        {"127.0.0.1\r\nDELE 1", refused, true, "-ERR Host name holds a line break or a NUL character", true},
+        {"127.0.0.1", refused, true, "-ERR Can't connect to host '127.0.0.1'", true},
+        {"127.0.0.1", "no-such-service", true, "-ERR Error ", false},
     };
     for (const Case& c : cases) {
         client->SetHost(c.host);
-        client->SetPort(IntToStr(refused));
+        client->SetPort(c.port);
         client->SetWait(c.withWait ? wait : nullptr);
         transcript.clear();
         EXPECT_FALSE(client->Connect()) << c.error;
-        EXPECT_EQ(client->ErrorMessage(), c.error);
-        EXPECT_EQ(transcript, std::vector<String>{c.error});
+        EXPECT_EQ(client->ErrorMessage().substr(0, c.error.size()), c.error);
+        EXPECT_EQ(transcript, c.shown ? std::vector<String>{c.error} : std::vector<String>{});
         EXPECT_EQ(client->ProtocolState(), pop3Disconnected);
     }
+    EXPECT_NE(client->ErrorMessage().find("SetPort: Cannot convert port 'no-such-service'"), String::npos)
+        << client->ErrorMessage();
+}
+
+TEST_F(Pop3PeerTest, AnExceptionFromALineHandlerStillEndsTheTransfer)
+{
+    TScriptedPeer peer(LogIn() + Script{Expect("TOP 1 0"), Send("+OK\r\nfirst\r\nsecond\r\n.\r\n")});
+    Use(peer);
+    std::function<void(TObject*)> failingLine = [this](TObject*) {
+        events.push_back("[" + client->LastResponse() + "]");
+        throw Exception("handler failed");
+    };
+    client->OnMessageLine = TNotifyEvent::Of(failingLine);
+    client->SetMsgNum(1);
+    EXPECT_THROW(client->Top(), Exception);
+    EXPECT_EQ(events, (std::vector<String>{"message begin", "[first]", "message end"}));
+    Finish(peer);
 }
 
 }  // namespace
