@@ -310,10 +310,13 @@ int main()
 
     const long shortCount = 100000, longCount = 10000000 / 78;
     const std::string shortLines = Lines(shortCount, 12), longLines = Lines(longCount, 78);
-    double shortRatio = Ratio("100,000 lines of 12 bytes", ReadRuns, component(shortLines, shortCount), plain(shortLines, shortCount));
-    double longRatio = Ratio("10 MB of 76-character lines", ReadRuns, component(longLines, longCount), plain(longLines, longCount));
+    double shortRatio = Ratio("100,000 lines of 12 bytes", ReadRuns, component(shortLines, shortCount),
+                              plain(shortLines, shortCount));
+    double longRatio = Ratio("10 MB of 76-character lines", ReadRuns, component(longLines, longCount),
+                             plain(longLines, longCount));
     const std::string bulk(100 << 20, 'b');
-    double sendRatio = Ratio("100 MB sent", SendRuns, [&] { return SendWithComponent(bulk); }, [&] { return SendPlain(bulk); });
+    double sendRatio =
+        Ratio("100 MB sent", SendRuns, [&] { return SendWithComponent(bulk); }, [&] { return SendPlain(bulk); });
 
     std::printf("BENCH readline_short_vs_plain %.2f\n", shortRatio);
     std::printf("BENCH readline_long_vs_plain %.2f\n", longRatio);

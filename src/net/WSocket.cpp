@@ -349,7 +349,8 @@ int TCustomWSocket::PauseNotifications()
 int TCustomWSocket::ResumeNotifications()
 {
     FNotifyPaused = false;
-    int result = WSAAsyncSelect(FSocketHandle, FWindowHandle, WM_SOCKET_EVENT, FD_READ | FD_WRITE | FD_CONNECT | FD_CLOSE);
+    int result =
+        WSAAsyncSelect(FSocketHandle, FWindowHandle, WM_SOCKET_EVENT, FD_READ | FD_WRITE | FD_CONNECT | FD_CLOSE);
     // Re-arming makes the platform tell again of what the socket holds; what the paused
     // notifications told of the component's own buffer is told again here.
     FReadNoticePosted = false;

@@ -52,22 +52,29 @@ TEST_F(SocketTest, ProtoNotFoundChangesNothingElse)
 
 TEST_F(SocketTest, NamesThatCannotBeConvertedAreReportedWithTheirText)
 {
-    const std::string long32(32, 'p');
+    auto port = [](const std::string& s) {
+        return "Error 11004 in function SetPort: Cannot convert port '" + s + "'\r\nNo Data";
+    };
+    auto proto = [](const std::string& s) {
+        return "Error 11004 in function SetProto: Cannot convert protocol '" + s + "'\r\nNo Data";
+    };
+    auto host = [](const std::string& s) { return "SetAddr: Cannot convert host address '" + s + "'"; };
+    const std::string long32(32, 'p'), long257(257, '1');
     const struct {
         void (TCustomWSocket::*set)(const String&);
         std::string text;
         std::string message;
     } cases[] = {
-        {&TCustomWSocket::SetPort, "no-such-service", "Error 11004 in function SetPort: Cannot convert port 'no-such-service'\r\nNo Data"},
-        {&TCustomWSocket::SetPort, "", "Error 11004 in function SetPort: Cannot convert port ''\r\nNo Data"},
-        {&TCustomWSocket::SetPort, "  ", "Error 11004 in function SetPort: Cannot convert port ''\r\nNo Data"},
-        {&TCustomWSocket::SetPort, long32, "Error 11004 in function SetPort: Cannot convert port '" + long32 + "'\r\nNo Data"},
-        {&TCustomWSocket::SetProto, "no-such-proto", "Error 11004 in function SetProto: Cannot convert protocol 'no-such-proto'\r\nNo Data"},
-        {&TCustomWSocket::SetProto, "", "Error 11004 in function SetProto: Cannot convert protocol ''\r\nNo Data"},
-        {&TCustomWSocket::SetProto, "udp" + long32, "Error 11004 in function SetProto: Cannot convert protocol 'udp" + long32 + "'\r\nNo Data"},
-        {&TCustomWSocket::SetAddr, "no-such-host.invalid", "SetAddr: Cannot convert host address 'no-such-host.invalid'"},
-        {&TCustomWSocket::SetAddr, "", "SetAddr: Cannot convert host address ''"},
-        {&TCustomWSocket::SetAddr, std::string(257, '1'), "SetAddr: Cannot convert host address '" + std::string(257, '1') + "'"},
+        {&TCustomWSocket::SetPort, "no-such-service", port("no-such-service")},
+        {&TCustomWSocket::SetPort, "", port("")},
+        {&TCustomWSocket::SetPort, "  ", port("")},
+        {&TCustomWSocket::SetPort, long32, port(long32)},
+        {&TCustomWSocket::SetProto, "no-such-proto", proto("no-such-proto")},
+        {&TCustomWSocket::SetProto, "", proto("")},
+        {&TCustomWSocket::SetProto, "udp" + long32, proto("udp" + long32)},
+        {&TCustomWSocket::SetAddr, "no-such-host.invalid", host("no-such-host.invalid")},
+        {&TCustomWSocket::SetAddr, "", host("")},
+        {&TCustomWSocket::SetAddr, long257, host(long257)},
     };
     for (const auto& c : cases) {
         TWSocket socket(nullptr);

@@ -63,7 +63,9 @@ TEST_F(SocketTest, OnDataSentComesFromTheMessageLoopNeverFromInsideSend)
     auto socket = ConnectedTo(peer);
     bool inSend = false;
     std::vector<std::string> sent;
-    auto dataSent = [&](TObject*, WORD error) { sent.push_back((inSend ? "inside Send " : "") + std::to_string(error)); };
+    auto dataSent = [&](TObject*, WORD error) {
+        sent.push_back((inSend ? "inside Send " : "") + std::to_string(error));
+    };
     socket->OnDataSent = TDataSent::Of(dataSent);
     inSend = true;
     EXPECT_EQ(5, socket->SendStr("hello"));

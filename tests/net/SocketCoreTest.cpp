@@ -180,7 +180,7 @@ TEST_F(SocketTest, WaitWithoutAWaitControlFailsWithNoData)
     EXPECT_EQ("Error 11004 in function TWSocket.Wait\r\nNo Data", MessageOf([&] { socket.Wait(5, wsConnected); }));
 }
 
-TEST_F(SocketTest, SendFlagsChooseOutOfBandDataAndSurviveAClose)
+TEST_F(SocketTest, SendFlagsSurviveACloseAndRefuseUnknownValues)
 {
     TScriptedPeer peer({});
     auto socket = ConnectedTo(peer);
