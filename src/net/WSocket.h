@@ -17,6 +17,7 @@
 #include "classlib/Classes.h"
 #include "classlib/UtilWindow.h"
 #include "net/Buffer.h"
+#include "net/CancelledLookups.h"
 #include "net/ReceiveBuffer.h"
 
 class TCustomWait;
@@ -156,6 +157,7 @@ protected:
     void DispatchSocketMessage(TMessage& Record);
     void HandleSelectEvent(TMessage& Record);
     void HandleLookupDone(TMessage& Record);
+    void SetLookupAside();
     void HandleRead(WORD Error);
     bool CheckWaitCtrl();
 
@@ -200,8 +202,10 @@ protected:
     int32_t FReadCount = 0;
     bool FCloseReported = false;
     HWND FWindowHandle = nullptr;
-    char FLookupBuffer[1025] = {};
+    // The host entry of the pending look-up, in a block of its own (see WSocketLookup.cpp).
+    std::unique_ptr<char[]> FLookupBuffer;
     HANDLE FLookupHandle = nullptr;
+    TCancelledLookups FCancelledLookups;
     sockaddr_in FSockAddr = {};
 
     // A stream socket's bytes received ahead of its readers, and what it owes them: the

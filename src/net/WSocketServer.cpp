@@ -1,21 +1,5 @@
-// The server side (Listen, Accept, Dup), the asynchronous host look-up, and the address and
-// time-value queries.
+// The server side (Listen, Accept, Dup), and the address and time-value queries.
 #include "net/WSocket.h"
-
-#include <cstring>
-
-namespace {
-
-void CollectAddresses(const hostent& Entry, TStrings& List)
-{
-    for (char** address = Entry.h_addr_list; *address; ++address) {
-        in_addr a;
-        std::memcpy(&a, *address, sizeof a);
-        List.Add(inet_ntoa(a));
-    }
-}
-
-}  // namespace
 
 int TCustomWSocket::Listen()
 {
@@ -97,55 +81,6 @@ void TCustomWSocket::Dup(SOCKET NewHandle)
         return;
     }
     MoveToState(wsConnected);
-}
-
-void TCustomWSocket::LookupHost(const String& HostName)
-{
-    if (HostName.empty()) {
-        ReportError("DNS lookup: invalid host name.");
-        FireDnsLookupDone(WSAEINVAL);
-        return;
-    }
-    if (FLookupHandle) {
-        WSACancelAsyncRequest(FLookupHandle);
-        FLookupHandle = nullptr;
-    }
-    FDnsResult.clear();
-    FDnsResultList->Clear();
-    in_addr address;
-    address.s_addr = inet_addr(HostName.c_str());
-    if (address.s_addr != INADDR_NONE) {
-        FDnsResult = inet_ntoa(address);
-        FireDnsLookupDone(0);
-        return;
-    }
-    FLookupHandle = WSAAsyncGetHostByName(FWindowHandle, WM_LOOKUP_DONE, HostName.c_str(), FLookupBuffer,
-                                          sizeof FLookupBuffer);
-    if (!FLookupHandle) ReportErrorFmt("%s: can't start DNS lookup, error #%d", {HostName, WSAGetLastError()});
-}
-
-void TCustomWSocket::CancelLookup()
-{
-    if (!FLookupHandle) return;
-    if (WSACancelAsyncRequest(FLookupHandle) != 0) {
-        ReportSocketError("WSACancelAsyncRequest");
-        return;
-    }
-    FLookupHandle = nullptr;
-    if (!IsDestroying()) FireDnsLookupDone(WSAEINTR);
-}
-
-void TCustomWSocket::HandleLookupDone(TMessage& Record)
-{
-    // An answer to a cancelled or replaced look-up is dropped.
-    if (!FLookupHandle || reinterpret_cast<HANDLE>(Record.WParam) != FLookupHandle) return;
-    FLookupHandle = nullptr;
-    WORD error = WSAGETASYNCERROR(Record.LParam);
-    if (error == 0) {
-        CollectAddresses(*reinterpret_cast<const hostent*>(FLookupBuffer), *FDnsResultList);
-        if (FDnsResultList->Count() > 0) FDnsResult = FDnsResultList->Get(0);
-    }
-    FireDnsLookupDone(error);
 }
 
 String TCustomWSocket::GetPeerName()
