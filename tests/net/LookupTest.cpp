@@ -58,6 +58,15 @@ std::string ThisMachinesName()
     return name;
 }
 
+// A name with several addresses: the one that run-with-hosts gives the test through a hosts file
+// of its own, else the machine's own name, which may have several.
+std::string NameWithSeveralAddresses()
+{
+    char name[256] = {};
+    if (GetEnvironmentVariableA("SEVERAL_ADDRESSES_NAME", name, sizeof name) > 0) return name;
+    return ThisMachinesName();
+}
+
 class LookupTest : public SocketTest {
 protected:
     // Lets the late answers to cancelled look-ups come (the platform may answer them), so that
@@ -124,7 +133,7 @@ TEST_F(LookupTest, ANameIsAnsweredLaterWithEveryAddressInThePlatformsOrder)
 
 TEST_F(LookupTest, ANameWithSeveralAddressesGivesThemAll)
 {
-    std::string name = ThisMachinesName();
+    std::string name = NameWithSeveralAddresses();
     std::vector<std::string> expected = AddressesOf(name);
     if (expected.size() < 2)
         GTEST_SKIP() << "no name on this machine resolves to several addresses (" << name << " gives "
