@@ -18,6 +18,7 @@ enum TPop3State : uint8_t {
     pop3Transaction,
     pop3Update,  // declared for completeness; no operation enters it
 };
+
 class TIdentMap;
 extern const TIdentMap Pop3StateNames;  // for the published ProtocolState
 
@@ -101,6 +102,7 @@ private:
     void WaitTimeout(TObject* Sender);
     void ListLineParser(TObject* Sender);
 
+    // One command and its status reply.
     bool Exchange(const String& Command);
     bool ReadDataLines(TNotifyEvent OnLine, TNotifyEvent Parser);
     // Sets ErrorMessage, shows it, and gives the operation's false.
