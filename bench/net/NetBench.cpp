@@ -24,7 +24,7 @@ namespace {
 const int Piece = 65536;
 // Machines are shared: the best of many runs comes closest to what each side costs.
 const int ReadRuns = 30;
-const int SendRuns = 7;
+const int SendRuns = 10;
 
 // ---- Counting the Winsock calls of the program's own thread ----------------------------------
 

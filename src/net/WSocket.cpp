@@ -144,6 +144,7 @@ void TCustomWSocket::DispatchSocketMessage(TMessage& Record)
     switch (Record.Msg) {
     case WM_SOCKET_EVENT: HandleSelectEvent(Record); break;
     case WM_LOOKUP_DONE: HandleLookupDone(Record); break;
+    case WM_TIMER: HandleReadNotice(); break;
     default: Record.Result = DefWindowProcA(FWindowHandle, Record.Msg, Record.WParam, Record.LParam);
     }
 }
@@ -158,12 +159,10 @@ void TCustomWSocket::HandleSelectEvent(TMessage& Record)
         FireSessionConnected(error);
         if (error != 0 && FState != wsClosed) Close();
     }
-    if (events & FD_READ) {
-        FReadNoticePosted = false;
-        HandleRead(error);
-    }
+    if (events & FD_READ) HandleRead(error);
     if (events & FD_WRITE) {
         FWriteNoticePosted = false;
+        FSendBlocked = false;
         TryToSend();
         if (FAllSent && OnDataSent) FireDataSent(error);
     }
@@ -261,9 +260,10 @@ void TCustomWSocket::ResetDefaults()
 void TCustomWSocket::DropConnectionData()
 {
     FBufferList.clear();
+    FStagePos = FStageEnd = 0;
     FReceived.Clear();
-    FReadNoticePosted = false;
     FWriteNoticePosted = false;
+    FSendBlocked = false;
     FCloseHeld = false;
 }
 
@@ -353,8 +353,8 @@ int TCustomWSocket::ResumeNotifications()
         WSAAsyncSelect(FSocketHandle, FWindowHandle, WM_SOCKET_EVENT, FD_READ | FD_WRITE | FD_CONNECT | FD_CLOSE);
     // Re-arming makes the platform tell again of what the socket holds; what the paused
     // notifications told of the component's own buffer is told again here.
-    FReadNoticePosted = false;
     FWriteNoticePosted = false;
+    FSendBlocked = false;
     AnnounceReceived();
     return result;
 }

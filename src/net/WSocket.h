@@ -211,10 +211,15 @@ protected:
     // A stream socket's bytes received ahead of its readers, and what it owes them: the
     // notifications the platform would have posted had those bytes stayed in the socket.
     TReceiveBuffer FReceived;
-    bool FReadNoticePosted = false;
+    bool FReadNoticeDue = false;
     bool FWriteNoticePosted = false;
+    bool FSendBlocked = false;  // the last send would have blocked; an FD_WRITE will follow
     bool FCloseHeld = false;
+    // Copies of the queue's first waiting bytes, offered to the platform in one call; those
+    // from FStagePos to FStageEnd are not sent yet.
     std::vector<char> FSendStage;
+    int FStagePos = 0;
+    int FStageEnd = 0;
 
 private:
     static LRESULT CALLBACK HiddenWindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam);
@@ -240,6 +245,7 @@ private:
     int Received(int Result);
     int TakeReceived(void* Buffer, int BufferSize);
     void AnnounceReceived();
+    void HandleReadNotice();
 
     int Transmit(const char* Data, int Len);
     bool NothingQueued();

@@ -14,6 +14,13 @@ namespace {
 // The longest line; a longer one ends here and its rest begins the next line.
 const int MaxLineLength = 254;
 
+// Bytes left in the component's buffer are announced as the platform announces bytes left in
+// the socket: by an FD_READ from the message loop. A short timer on the hidden window stands in
+// for the platform's posted message, so that a reader who takes line after line, with a pass of
+// message processing after each, does not pay a posted message and its dispatch per line.
+const UINT_PTR ReadNoticeTimer = 1;
+const UINT ReadNoticeMs = 10;
+
 }  // namespace
 
 int TCustomWSocket::ReceiveData(void* Buffer, int BufferSize)
@@ -48,15 +55,21 @@ int TCustomWSocket::TakeReceived(void* Buffer, int BufferSize)
 
 void TCustomWSocket::AnnounceReceived()
 {
-    // The platform posts FD_READ after a receive that leaves bytes behind, one at a time.
     if (!FReceived.Empty()) {
-        if (!FReadNoticePosted) {
-            FReadNoticePosted = true;
-            PostSelectEvent(FD_READ, 0);
-        }
+        if (FReadNoticeDue) return;
+        FReadNoticeDue = true;
+        SetTimer(FWindowHandle, ReadNoticeTimer, ReadNoticeMs, nullptr);
     } else if (FCloseHeld) {
         PostSelectEvent(FD_CLOSE, 0);
     }
+}
+
+void TCustomWSocket::HandleReadNotice()
+{
+    KillTimer(FWindowHandle, ReadNoticeTimer);
+    FReadNoticeDue = false;
+    if (FSocketHandle == INVALID_SOCKET || FNotifyPaused) return;
+    HandleRead(0);
 }
 
 int32_t TCustomWSocket::RcvdCount()

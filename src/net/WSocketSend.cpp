@@ -48,7 +48,8 @@ int TCustomWSocket::Send(const void* Data, int Len)
         rest -= sent;
     }
     QueueData(bytes, rest);
-    TryToSend();
+    // Once the platform has refused more, the queue waits for its FD_WRITE.
+    if (!FSendBlocked) TryToSend();
     // OnDataSent comes from the message loop, never from inside Send.
     if (FAllSent && FSocketHandle != INVALID_SOCKET && !FWriteNoticePosted) {
         FWriteNoticePosted = true;
@@ -105,6 +106,7 @@ int TCustomWSocket::Transmit(const char* Data, int Len)
                    ? sendto(FSocketHandle, Data, Len, FSendFlags, reinterpret_cast<const sockaddr*>(&FSockAddr),
                             sizeof FSockAddr)
                    : send(FSocketHandle, Data, Len, FSendFlags);
+    FSendBlocked = sent == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK;
     if (sent != SOCKET_ERROR) return sent;
     int error = WSAGetLastError();
     if (error == WSAEWOULDBLOCK) return 0;  // the rest goes on the next FD_WRITE
@@ -123,12 +125,17 @@ bool TCustomWSocket::NothingQueued()
 
 const char* TCustomWSocket::NextToSend(int& Len)
 {
+    // Staged bytes are still the first waiting ones: the queue only grows at its back.
+    if (FStageEnd > FStagePos) {
+        Len = FStageEnd - FStagePos;
+        return FSendStage.data() + FStagePos;
+    }
     // Sent blocks go, except the last, which is written again from its beginning.
     while (FBufferList.size() > 1 && Drained(*FBufferList.front())) FBufferList.pop_front();
     Len = 0;
     if (FBufferList.empty()) return nullptr;
     char* first = FBufferList.front()->PeekData(Len);
-    // A datagram is one block; a stream takes the waiting bytes of many blocks in one call.
+    // A datagram is one block; a stream offers the waiting bytes of many blocks in one call.
     if (FSocketType == SOCK_DGRAM || FBufferList.size() == 1) return first;
     FSendStage.resize(SendChunk);
     int staged = 0;
@@ -140,12 +147,17 @@ const char* TCustomWSocket::NextToSend(int& Len)
         staged += n;
         if (staged == SendChunk) break;
     }
-    Len = staged;
+    FStagePos = 0;
+    FStageEnd = Len = staged;
     return FSendStage.data();
 }
 
 void TCustomWSocket::ConsumeSent(int Sent)
 {
+    if (FStageEnd > FStagePos) {
+        FStagePos += Sent;
+        if (FStagePos >= FStageEnd) FStagePos = FStageEnd = 0;
+    }
     while (Sent > 0) {
         TBuffer& block = *FBufferList.front();
         Sent -= block.Consume(Sent);
