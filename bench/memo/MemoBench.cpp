@@ -14,6 +14,7 @@
 
 #include "classlib/Application.h"
 #include "classlib/Memo.h"
+#include "support/Clock.h"
 
 namespace {
 
@@ -35,18 +36,6 @@ protected:
     }
 };
 
-double Now()
-{
-    static const LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
-    return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
 // A 40-character transcript line.
 String LineText(int i)
 {
@@ -58,13 +47,13 @@ String LineText(int i)
 // Seconds for lines [first, first + SliceLines), appended to the memo when there is one.
 double RunSlice(TMemo* memo, int first)
 {
-    const double start = Now();
+    const double start = WallSeconds();
     for (int i = first; i < first + SliceLines; ++i) {
         const String line = LineText(i);
         if (memo) memo->Lines()->Add(line);
         Application->ProcessMessages();
     }
-    return Now() - start;
+    return WallSeconds() - start;
 }
 
 struct TFigures {

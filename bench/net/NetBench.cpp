@@ -18,6 +18,7 @@
 #include "classlib/Application.h"
 #include "net/WSocket.h"
 #include "wait/Wait.h"
+#include "support/Clock.h"
 
 namespace {
 
@@ -80,18 +81,6 @@ void CountWinsockCalls()
 }
 
 // ---- Loopback peers, each in a thread of its own ---------------------------------------------
-
-double Seconds()
-{
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return static_cast<double>(now.QuadPart) / frequency.QuadPart;
-}
 
 class TPeer {
 public:
@@ -195,7 +184,7 @@ TReadResult ReadWithComponent(const std::string& bytes, long lines)
     socket.SetAddr("127.0.0.1");
     socket.Connect();
     socket.Wait(30, wsConnected);
-    double start = Seconds();
+    double start = WallSeconds();
     long calls = Calls;
 
     long read = 0;
@@ -204,7 +193,7 @@ TReadResult ReadWithComponent(const std::string& bytes, long lines)
         socket.ReadLine(30, line);
         ++read;
     }
-    TReadResult result{Seconds() - start, read, Calls - calls};
+    TReadResult result{WallSeconds() - start, read, Calls - calls};
     if (socket.ReadCount() != static_cast<int32_t>(bytes.size())) std::printf("# ReadLine lost bytes\n");
     socket.Close();
     return result;
@@ -214,7 +203,7 @@ TReadResult ReadPlain(const std::string& bytes, long lines)
 {
     TPeer peer(Source(bytes));
     SOCKET s = PlainConnection(peer.Port());
-    double start = Seconds();
+    double start = WallSeconds();
     static char buffer[Piece];
     long read = 0;
     std::string line;
@@ -230,7 +219,7 @@ TReadResult ReadPlain(const std::string& bytes, long lines)
             }
         }
     }
-    TReadResult result{Seconds() - start, read, 0};
+    TReadResult result{WallSeconds() - start, read, 0};
     closesocket(s);
     return result;
 }
@@ -244,14 +233,14 @@ double SendWithComponent(const std::string& bytes)
     socket.SetWaitCtrl(&wait);
     socket.SetPort(std::to_string(peer.Port()));
     socket.SetAddr("127.0.0.1");
-    double start = Seconds();
+    double start = WallSeconds();
     socket.Connect();
     socket.Wait(30, wsConnected);
     for (size_t sent = 0; sent < bytes.size(); sent += Piece)
         socket.Send(bytes.data() + sent, static_cast<int>(std::min<size_t>(Piece, bytes.size() - sent)));
     socket.FlushSend();
     while (received < bytes.size()) Application->ProcessMessagesOrIdle(5);
-    double seconds = Seconds() - start;
+    double seconds = WallSeconds() - start;
     socket.Close();
     return seconds;
 }
@@ -260,7 +249,7 @@ double SendPlain(const std::string& bytes)
 {
     std::atomic<size_t> received{0};
     TPeer peer(Sink(bytes.size(), received));
-    double start = Seconds();
+    double start = WallSeconds();
     SOCKET s = PlainConnection(peer.Port());
     for (size_t sent = 0; sent < bytes.size();) {
         int n = send(s, bytes.data() + sent, static_cast<int>(std::min<size_t>(Piece, bytes.size() - sent)), 0);
@@ -268,7 +257,7 @@ double SendPlain(const std::string& bytes)
         sent += n;
     }
     while (received < bytes.size()) Sleep(1);
-    double seconds = Seconds() - start;
+    double seconds = WallSeconds() - start;
     closesocket(s);
     return seconds;
 }

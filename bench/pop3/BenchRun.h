@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "support/Clock.h"
 #include "support/Pop3Server.h"
 
 // "list": LIST of the 100,000-message mailbox; "top": TOP of the 10 MB message with all its lines.
@@ -34,14 +35,6 @@ inline bool ParseJob(int argc, char** argv, BenchJob& job)
     }
     std::fprintf(stderr, "usage: %s list|top\n", argv[0]);
     return false;
-}
-
-inline double Seconds()
-{
-    LARGE_INTEGER now, frequency;
-    QueryPerformanceCounter(&now);
-    QueryPerformanceFrequency(&frequency);
-    return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
 inline double PeakMegabytes()

@@ -49,9 +49,9 @@ int main(int argc, char** argv)
     client->OnMessageLine = TNotifyEvent::Of<&Counter::Line>(&counter);
     Application->OnMessage = TMessageEvent::Of<&Counter::Message>(&counter);
 
-    const double start = Seconds();
+    const double start = WallSeconds();
     const bool ok = (job.list ? client->List() : client->Top()) && client->Quit();
-    const double seconds = Seconds() - start;
+    const double seconds = WallSeconds() - start;
     if (!ok) {
         std::fprintf(stderr, "the POP3 session failed: %s %s\n", client->ErrorMessage().c_str(),
                      client->LastResponse().c_str());

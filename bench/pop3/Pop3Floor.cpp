@@ -78,7 +78,7 @@ int main(int argc, char** argv)
     WSADATA data;
     WSAStartup(MAKEWORD(1, 1), &data);
 
-    const double start = Seconds();
+    const double start = WallSeconds();
     SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
@@ -99,7 +99,7 @@ int main(int argc, char** argv)
     }
     ok = ok && session.Command("QUIT", line);
     closesocket(s);
-    const double seconds = Seconds() - start;
+    const double seconds = WallSeconds() - start;
     WSACleanup();
     if (!ok) {
         std::fprintf(stderr, "the POP3 session failed: %s\n", line.c_str());

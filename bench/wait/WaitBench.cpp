@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "wait/Wait.h"
+#include "support/Clock.h"
 
 namespace {
 
@@ -20,18 +21,6 @@ double ProcessCpuSeconds()
         return static_cast<double>(v.QuadPart) / 1e7;
     };
     return seconds(kernel) + seconds(user);
-}
-
-double WallSeconds()
-{
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
 struct TPassCounter {
