@@ -1,8 +1,9 @@
 # A GoogleTest program run under Wine by ctest, one ctest entry per program.
-#   add_wine_test(NAME name SOURCES a.cpp b.cpp LIBS lib1 lib2 [POP3_SERVER])
-# POP3_SERVER makes the test wait for the loopback Dovecot fixture.
+#   add_wine_test(NAME name SOURCES a.cpp b.cpp LIBS lib1 lib2 [POP3_SERVER | POP3_SERVICE_PORT])
+# POP3_SERVER makes the test wait for the loopback Dovecot fixture; POP3_SERVICE_PORT for the one
+# on port 110.
 function(add_wine_test)
-  cmake_parse_arguments(T "POP3_SERVER" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "POP3_SERVER;POP3_SERVICE_PORT" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest_main)
@@ -10,6 +11,9 @@ function(add_wine_test)
   set_tests_properties(${T_NAME} PROPERTIES TIMEOUT 600)
   if(T_POP3_SERVER)
     require_pop3_server(${T_NAME})
+  endif()
+  if(T_POP3_SERVICE_PORT)
+    require_pop3_server(${T_NAME} SERVICE_PORT)
   endif()
 endfunction()
 

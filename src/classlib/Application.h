@@ -44,6 +44,9 @@ public:
     void Run();
     void Terminate();
     bool Terminated() const { return FTerminated; }
+    // Frees every form and whatever else the application owns, last first: a program calls it
+    // before it returns, so nothing of its windows is left for static destruction.
+    using TComponent::DestroyComponents;
 
     // To be called from inside a catch block: the exception goes to OnException when
     // assigned, otherwise to ShowException. Never throws.

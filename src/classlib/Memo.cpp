@@ -103,6 +103,8 @@ void TMemo::WndProc(TMessage& m)
     case WM_HSCROLL: return WMHScroll(m);
     case WM_GETDLGCODE: return WMGetDlgCode(m);
     case WM_COPY: return CopyToClipboard();
+    case WM_GETTEXT: return WMGetText(m);
+    case WM_GETTEXTLENGTH: return WMGetTextLength(m);
     case WM_SETCURSOR: return WMSetCursor(m);
     default: return TWinControl::WndProc(m);
     }
@@ -128,6 +130,30 @@ void TMemo::WMHScroll(TMessage& m)
     if (m.LParam) return TWinControl::WndProc(m);
     SetLeftX(ScrollTarget(SB_HORZ, LOWORD(m.WParam), FLeftX, FAveCharWidth, std::max(ClientWidth() - 2 * Margin(), 1)));
     Refresh();
+}
+
+// Tools and screen readers read the transcript as they read an edit control: every line
+// followed by CR LF.
+void TMemo::WMGetText(TMessage& m)
+{
+    size_t room = m.WParam;
+    char* buffer = reinterpret_cast<char*>(m.LParam);
+    if (room == 0 || !buffer) {
+        m.Result = 0;
+        return;
+    }
+    String text = FLines.Text();
+    size_t count = std::min(text.size(), room - 1);
+    text.copy(buffer, count);
+    buffer[count] = '\0';
+    m.Result = static_cast<LRESULT>(count);
+}
+
+void TMemo::WMGetTextLength(TMessage& m)
+{
+    size_t length = 0;
+    for (int i = 0; i < FLines.Count(); ++i) length += FLines[i].size() + 2;
+    m.Result = static_cast<LRESULT>(length);
 }
 
 void TMemo::WMGetDlgCode(TMessage& m)

@@ -71,6 +71,8 @@ private:
     void WMCreate(TMessage& m);
     void WMTimer(TMessage& m);
     void WMHScroll(TMessage& m);
+    void WMGetText(TMessage& m);
+    void WMGetTextLength(TMessage& m);
     void WMGetDlgCode(TMessage& m);
     void WMSetCursor(TMessage& m);
 

@@ -1,0 +1,78 @@
+// TPOP3ExcercizerForm: the exerciser's window. The fields give the client its server, account and
+// message; each button runs one client operation through ExecCommand; every line the client
+// reports lands in the transcript.
+#pragma once
+
+#include "classlib/Forms.h"
+
+class TButton;
+class TEdit;
+class TLabel;
+class TPanel;
+class TBevel;
+class TMemo;
+class TWait;
+class TPop3Client;
+
+class TPOP3ExcercizerForm : public TForm {
+public:
+    using TForm::TForm;
+    String ClassName() const override { return "TPOP3ExcercizerForm"; }
+    static const TPropList& Published();
+
+    // Published fields, set by the stored description. The title bar is the platform's own
+    // until a caption component takes it over (its field then joins the end of this list).
+    TButton* ConnectButton = nullptr;
+    TWait* Wait1 = nullptr;
+    TButton* DisconnectButton = nullptr;
+    TEdit* HostEdit = nullptr;
+    TEdit* UserNameEdit = nullptr;
+    TEdit* PassWordEdit = nullptr;
+    TEdit* MsgNumEdit = nullptr;
+    TButton* ListAllButton = nullptr;
+    TButton* DeleteButton = nullptr;
+    TButton* TopButton = nullptr;
+    TEdit* MsgLinesEdit = nullptr;
+    TPop3Client* Pop3Client = nullptr;
+    TPanel* Panel1 = nullptr;
+    TLabel* InfoLabel = nullptr;
+    TLabel* Label1 = nullptr;
+    TLabel* Label2 = nullptr;
+    TLabel* Label3 = nullptr;
+    TLabel* Label4 = nullptr;
+    TLabel* Label5 = nullptr;
+    TBevel* Bevel1 = nullptr;
+    TMemo* DisplayMemo = nullptr;
+
+    // Published event handlers.
+    void FormCreate(TObject* Sender);
+    void FormCloseQuery(TObject* Sender, bool& CanClose);
+    void Pop3ClientDisplay(TObject* Sender, const String& Msg);
+    void ConnectButtonClick(TObject* Sender);
+    void DisconnectButtonClick(TObject* Sender);
+    void TopButtonClick(TObject* Sender);
+    void ListAllButtonClick(TObject* Sender);
+    void DeleteButtonClick(TObject* Sender);
+    void Pop3ClientMessageBegin(TObject* Sender);
+    void Pop3ClientMessageEnd(TObject* Sender);
+    void Pop3ClientMessageLine(TObject* Sender);
+    void Pop3ClientListBegin(TObject* Sender);
+    void Pop3ClientListEnd(TObject* Sender);
+    void Pop3ClientListLine(TObject* Sender);
+
+    // A client operation bound to the client: Connect, User, Pass, Quit, List, Top or Dele.
+    using TOperation = bool (TPop3Client::*)();
+    // Copies the fields into the client and runs Operation, showing Name with " started", then
+    // " ok" or " failed". Refused, with a beep and nothing sent, while another operation runs.
+    bool ExecCommand(const String& Name, TOperation Operation);
+
+    // Whether a client operation is on the stack.
+    bool OperationRunning() const { return FOperationRunning; }
+
+private:
+    void AddLine(const String& Line);
+
+    bool FOperationRunning = false;
+};
+
+extern TPOP3ExcercizerForm* POP3ExcercizerForm;

@@ -1,0 +1,8 @@
+#include <windows.h>
+
+#include "app/AppMain.h"
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
+{
+    return RunExerciser();
+}

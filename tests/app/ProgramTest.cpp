@@ -1,0 +1,298 @@
+// The program as a user meets it: started as its own process, typed into and clicked from
+// outside, its transcript and its error boxes read through the platform as a screen reader would.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "app/Settings.h"
+#include "support/Keyboard.h"
+#include "support/Pop3Server.h"
+
+namespace {
+
+// Wine shows the Unix file system as drive Z:.
+std::string WindowsPath(std::string path)
+{
+    if (!path.empty() && path[0] == '/') path = "Z:" + path;
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return path;
+}
+
+bool Eventually(const std::function<bool()>& done, DWORD ms = 15000)
+{
+    for (DWORD start = GetTickCount(); !done(); Sleep(20))
+        if (GetTickCount() - start > ms) return false;
+    return true;
+}
+
+std::string TextOf(HWND window)
+{
+    LRESULT length = SendMessageA(window, WM_GETTEXTLENGTH, 0, 0);
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    LRESULT got = SendMessageA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(&text[0]));
+    text.resize(static_cast<size_t>(got));
+    return text;
+}
+
+std::string ClassOf(HWND window)
+{
+    char name[64] = {};
+    GetClassNameA(window, name, sizeof name);
+    return name;
+}
+
+// What the title bar's close button and Alt+F4 ask of the window.
+void RequestClose(HWND form)
+{
+    PostMessageA(form, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+void Click(HWND control)
+{
+    PostMessageA(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    PostMessageA(control, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+}
+
+class TProgram {
+public:
+    explicit TProgram(const char* exe)
+    {
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof startup;
+        std::string command = "\"" + WindowsPath(exe) + "\"";
+        Started = CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &FInfo);
+    }
+    ~TProgram()
+    {
+        if (!Started) return;
+        if (WaitForSingleObject(FInfo.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(FInfo.hProcess, 99);
+        CloseHandle(FInfo.hThread);
+        CloseHandle(FInfo.hProcess);
+    }
+
+    // A visible top-level window of the program whose class or title is the one asked for.
+    HWND FindWindowOf(const std::string& className, const std::string& title = "") const
+    {
+        struct TSearch {
+            DWORD Pid;
+            std::string Class, Title;
+            HWND Found;
+        } search{FInfo.dwProcessId, className, title, nullptr};
+        EnumWindows(
+            [](HWND w, LPARAM p) -> BOOL {
+                auto* s = reinterpret_cast<TSearch*>(p);
+                DWORD pid = 0;
+                GetWindowThreadProcessId(w, &pid);
+                if (pid != s->Pid || !IsWindowVisible(w)) return TRUE;
+                if (!s->Class.empty() && ClassOf(w) != s->Class) return TRUE;
+                if (!s->Title.empty() && TextOf(w) != s->Title) return TRUE;
+                s->Found = w;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        return search.Found;
+    }
+
+    HWND WaitForWindow(const std::string& className, const std::string& title = "") const
+    {
+        HWND found = nullptr;
+        Eventually([&] { return (found = FindWindowOf(className, title)) != nullptr; });
+        return found;
+    }
+
+    HWND MainWindow() const { return WaitForWindow("", "Varnel Mail"); }
+    HWND ErrorBox() const { return WaitForWindow("#32770"); }
+
+    // -1 while it runs past `ms`.
+    int ExitCode(DWORD ms = 15000) const
+    {
+        if (WaitForSingleObject(FInfo.hProcess, ms) != WAIT_OBJECT_0) return -1;
+        DWORD code = 0;
+        GetExitCodeProcess(FInfo.hProcess, &code);
+        return static_cast<int>(code);
+    }
+
+    bool Started = false;
+
+private:
+    PROCESS_INFORMATION FInfo = {};
+};
+
+// A control of the window by where the stored description puts it.
+HWND ControlAt(HWND form, int left, int top)
+{
+    struct TSearch {
+        HWND Form;
+        POINT At;
+        HWND Found;
+    } search{form, {left, top}, nullptr};
+    EnumChildWindows(
+        form,
+        [](HWND w, LPARAM p) -> BOOL {
+            auto* s = reinterpret_cast<TSearch*>(p);
+            if (GetParent(w) != s->Form) return TRUE;
+            RECT r;
+            GetWindowRect(w, &r);
+            MapWindowPoints(HWND_DESKTOP, s->Form, reinterpret_cast<POINT*>(&r), 2);
+            if (r.left != s->At.x || r.top != s->At.y) return TRUE;
+            s->Found = w;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.Found;
+}
+
+struct TWindow {
+    explicit TWindow(HWND form)
+        : Form(form), Host(ControlAt(form, 88, 8)), UserName(ControlAt(form, 88, 40)),
+          PassWord(ControlAt(form, 88, 72)), MsgNum(ControlAt(form, 384, 16)), ListAll(ControlAt(form, 80, 104)),
+          Top(ControlAt(form, 296, 72)), Transcript(ControlAt(form, 0, 129))
+    {
+    }
+    bool Complete() const { return Host && UserName && PassWord && MsgNum && ListAll && Top && Transcript; }
+
+    HWND Form, Host, UserName, PassWord, MsgNum, ListAll, Top, Transcript;
+};
+
+// Clicks into the field, selects what it holds and types over it.
+void TypeInto(HWND edit, const std::string& text)
+{
+    Click(edit);
+    Eventually([&] { return GetFocus() == edit || SendMessageA(edit, EM_GETSEL, 0, 0) != -1; }, 500);
+    SendMessageA(edit, EM_SETSEL, 0, -1);
+    Keyboard::Type(text);
+    Eventually([&] { return TextOf(edit) == text; }, 3000);
+}
+
+std::string ReadFile(const std::string& name)
+{
+    std::ifstream file(name, std::ios::binary);
+    std::stringstream all;
+    all << file.rdbuf();
+    return all.str();
+}
+
+// The settings file's name without making its folder, as SettingsFileName() would.
+std::string SettingsFile()
+{
+    return SettingsFolder() + "\\vmail";
+}
+
+class ProgramTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        DeleteFileA(SettingsFile().c_str());
+        RemoveDirectoryA(SettingsFolder().c_str());
+        ASSERT_EQ(GetFileAttributesA(SettingsFolder().c_str()), INVALID_FILE_ATTRIBUTES);
+    }
+    void TearDown() override
+    {
+        DeleteFileA(SettingsFolder().c_str());  // a file in the folder's place, if a test left one
+        DeleteFileA(SettingsFile().c_str());
+    }
+};
+
+TEST_F(ProgramTest, ASecondRunRemembersTheServerAndListsTheMailbox)
+{
+    {
+        TProgram program(PROGRAM_EXE);
+        ASSERT_TRUE(program.Started);
+        TWindow window(program.MainWindow());
+        ASSERT_TRUE(window.Complete());
+        SetForegroundWindow(window.Form);
+        EXPECT_EQ(TextOf(window.Host), "");
+        EXPECT_EQ(TextOf(window.UserName), "");
+        EXPECT_EQ(TextOf(window.MsgNum), "1");
+        EXPECT_EQ(TextOf(window.Transcript), "");
+        TypeInto(window.Host, kPop3Host);
+        Keyboard::Chord({VK_TAB});
+        Keyboard::Type(kPop3Small.user);
+        ASSERT_TRUE(Eventually([&] { return TextOf(window.UserName) == kPop3Small.user; }, 3000));
+        RequestClose(window.Form);
+        ASSERT_EQ(program.ExitCode(), 0);
+    }
+    std::string settings = ReadFile(SettingsFile());
+    EXPECT_NE(settings.find("Host=127.0.0.1"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("UserName=small"), std::string::npos) << settings;
+
+    TProgram program(PROGRAM_EXE);
+    TWindow window(program.MainWindow());
+    ASSERT_TRUE(window.Complete());
+    SetForegroundWindow(window.Form);
+    EXPECT_EQ(TextOf(window.Host), kPop3Host);
+    EXPECT_EQ(TextOf(window.UserName), kPop3Small.user);
+    EXPECT_EQ(TextOf(window.PassWord), "");
+
+    TypeInto(window.PassWord, kPop3Small.pass);
+    Keyboard::Chord({VK_MENU, 'C'});
+    ASSERT_TRUE(Eventually([&] { return TextOf(window.Transcript).find("< +OK Logged in.\r\n") != std::string::npos; }))
+        << TextOf(window.Transcript);
+    Click(window.ListAll);
+    ASSERT_TRUE(Eventually([&] { return TextOf(window.Transcript).find("*** List End ***") != std::string::npos; }))
+        << TextOf(window.Transcript);
+    std::string transcript = TextOf(window.Transcript);
+    for (const char* line : {"Connected with POP3 server\r\n", "> USER small\r\n", "> PASS ****\r\n", "> LIST\r\n",
+                             "*** List begin ***\r\nMsgNum = 1       MsgSize = ", "MsgNum = 3       MsgSize = "})
+        EXPECT_NE(transcript.find(line), std::string::npos) << line;
+    EXPECT_EQ(transcript.find(kPop3Small.pass), std::string::npos);
+
+    // Letters where a number belongs: one error box, titled with the program's name.
+    TypeInto(window.MsgNum, "abc");
+    Click(window.Top);
+    HWND box = program.ErrorBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(TextOf(box), "VarnelMail");
+    EXPECT_EQ(TextOf(GetDlgItem(box, 0xFFFF)), "'abc' is not a valid integer value.");
+    SetForegroundWindow(box);
+    Keyboard::Chord({VK_RETURN});
+    ASSERT_TRUE(Eventually([&] { return !IsWindow(box); }, 3000));
+    EXPECT_EQ(TextOf(window.Transcript), transcript);
+
+    RequestClose(window.Form);
+    EXPECT_EQ(program.ExitCode(), 0);
+    EXPECT_EQ(ReadFile(SettingsFile()).find(kPop3Small.pass), std::string::npos);
+}
+
+TEST_F(ProgramTest, ASettingsFileThatCannotBeWrittenKeepsTheWindowOpen)
+{
+    // A file where the settings folder belongs: nobody can write the settings, root included.
+    ASSERT_TRUE(std::ofstream(SettingsFolder()) << "in the way");
+    TProgram program(PROGRAM_EXE);
+    HWND form = program.MainWindow();
+    ASSERT_NE(form, nullptr);
+    RequestClose(form);
+    HWND box = program.ErrorBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(TextOf(GetDlgItem(box, 0xFFFF)), "Unable to write to " + SettingsFile() + ".");
+    SetForegroundWindow(box);
+    Keyboard::Chord({VK_RETURN});
+    ASSERT_TRUE(Eventually([&] { return !IsWindow(box); }, 3000));
+    EXPECT_EQ(program.ExitCode(500), -1);
+    EXPECT_TRUE(IsWindowVisible(form));
+
+    // Once the way is clear, the next close request writes the file and ends the program.
+    ASSERT_TRUE(DeleteFileA(SettingsFolder().c_str()));
+    RequestClose(form);
+    EXPECT_EQ(program.ExitCode(), 0);
+    EXPECT_NE(ReadFile(SettingsFile()).find("[Data]"), std::string::npos);
+}
+
+TEST_F(ProgramTest, AWindowThatCannotBeBuiltIsReportedAndTheProgramFails)
+{
+    TProgram program(BROKEN_PROGRAM_EXE);
+    ASSERT_TRUE(program.Started);
+    HWND box = program.ErrorBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(TextOf(GetDlgItem(box, 0xFFFF)).rfind("Error reading TPOP3ExcercizerForm, line 5: ", 0), 0u)
+        << TextOf(GetDlgItem(box, 0xFFFF));
+    SetForegroundWindow(box);
+    Keyboard::Chord({VK_RETURN});
+    EXPECT_EQ(program.ExitCode(), 1);
+}
+
+}  // namespace

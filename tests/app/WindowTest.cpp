@@ -1,0 +1,405 @@
+// The exerciser's window, built from its stored description inside the test program and driven
+// through its controls: keys typed into its fields, clicks on its buttons. A real Dovecot on the
+// POP3 port answers the dialogue; the scripted peer plays the servers a test needs to be slow.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "app/PopTst1.h"
+#include "app/Settings.h"
+#include "classlib/Application.h"
+#include "classlib/Button.h"
+#include "classlib/Edit.h"
+#include "classlib/Label.h"
+#include "classlib/Memo.h"
+#include "classlib/Registration.h"
+#include "pop3/Pop3Cli.h"
+#include "support/Keyboard.h"
+#include "support/Pop3Server.h"
+#include "support/PumpUntil.h"
+#include "support/ScriptedPeer.h"
+#include "wait/Wait.h"
+
+namespace {
+
+using namespace PeerScript;
+using Lines = std::vector<String>;
+
+// A message of a Maildir the server serves, as the generator wrote it.
+struct TStoredMessage {
+    int WireSize = 0;   // as LIST counts it: CR LF line ends
+    Lines Header;       // up to and with the empty line that ends it
+};
+
+// The messages of one account on the server, in the server's order (the names start with
+// their times).
+std::vector<TStoredMessage> StoredMessages(const char* user)
+{
+    const char* dir = std::getenv("POP3_SERVER_DIR");
+    std::string cur = Pop3ServerFile(dir ? dir : "", "mail\\") + user + "\\cur\\";
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((cur + "*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+    std::sort(names.begin(), names.end());
+    std::vector<TStoredMessage> messages;
+    for (const std::string& name : names) {
+        TStoredMessage m;
+        m.WireSize = std::stoi(name.substr(name.find(",W=") + 3));
+        std::ifstream file(cur + name, std::ios::binary);
+        std::string line;
+        while (std::getline(file, line)) {
+            m.Header.push_back(line);
+            if (line.empty()) break;
+        }
+        messages.push_back(m);
+    }
+    return messages;
+}
+
+class WindowTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        Application->Initialize();
+        RegisterClasslibComponents();
+        RegisterWaitComponents();
+        RegisterPop3Components();
+        RegisterComponentClass<TPOP3ExcercizerForm>("TPOP3ExcercizerForm");
+    }
+
+    void SetUp() override
+    {
+        DeleteFileA(SettingsFileName().c_str());
+        Application->OnException = TExceptionEvent::Of(recordError);
+        Open();
+    }
+
+    void TearDown() override
+    {
+        delete form;
+        Application->OnException = nullptr;
+        DeleteFileA(SettingsFileName().c_str());
+    }
+
+    void Open()
+    {
+        Application->CreateForm(form);
+        form->Show();
+        SetForegroundWindow(form->Handle());
+        PumpFor(100);
+    }
+
+    static void PumpFor(DWORD ms)
+    {
+        PumpUntil([] { return false; }, ms);
+    }
+
+    // A click as the button gets it from the mouse, through the message loop.
+    static void Click(TWinControl* control)
+    {
+        PostMessageA(control->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        PostMessageA(control->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    }
+
+    // Replaces the field's text by typing, as a user who selected it all.
+    void TypeInto(TEdit* edit, const std::string& text)
+    {
+        SetFocus(edit->Handle());
+        SendMessageA(edit->Handle(), EM_SETSEL, 0, -1);
+        if (text.empty()) Keyboard::Chord({VK_DELETE});
+        else Keyboard::Type(text);
+        ASSERT_TRUE(PumpUntil([&] { return edit->Text() == text; }, 3000)) << edit->Name() << ": " << edit->Text();
+    }
+
+    // Runs one button's operation to its end: InfoLabel's last word comes when it returns.
+    void RunButton(TWinControl* button, const String& expectedInfo)
+    {
+        form->InfoLabel->SetCaption("");
+        Click(button);
+        ASSERT_TRUE(PumpUntil([&] { return EndsWith(form->InfoLabel->Caption(), " ok") ||
+                                            EndsWith(form->InfoLabel->Caption(), " failed"); }, 30000));
+        EXPECT_EQ(form->InfoLabel->Caption(), expectedInfo);
+    }
+
+    static bool EndsWith(const String& s, const String& end)
+    {
+        return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+    }
+
+    Lines Transcript() const
+    {
+        Lines lines;
+        TStrings* memo = form->DisplayMemo->Lines();
+        for (int i = 0; i < memo->Count(); ++i) lines.push_back(memo->Get(i));
+        return lines;
+    }
+
+    // The transcript lines from `first` on; an expected line ending in "..." matches any line
+    // that begins with the rest (server texts this test does not fix).
+    void ExpectTranscriptFrom(size_t first, const Lines& expected)
+    {
+        Lines got = Transcript();
+        ASSERT_EQ(got.size(), first + expected.size()) << Join(got);
+        for (size_t i = 0; i < expected.size(); ++i) {
+            const String& want = expected[i];
+            const String& line = got[first + i];
+            if (EndsWith(want, "...")) EXPECT_EQ(line.substr(0, want.size() - 3), want.substr(0, want.size() - 3));
+            else EXPECT_EQ(line, want) << "line " << first + i;
+        }
+    }
+
+    static String Join(const Lines& lines)
+    {
+        String all;
+        for (const String& l : lines) all += l + "\n";
+        return all;
+    }
+
+    void PointClientAt(const TScriptedPeer& peer, const String& user, const String& password)
+    {
+        form->Pop3Client->SetPort(peer.PortText());
+        TypeInto(form->HostEdit, "127.0.0.1");
+        TypeInto(form->UserNameEdit, user);
+        TypeInto(form->PassWordEdit, password);
+    }
+
+    TPOP3ExcercizerForm* form = nullptr;
+    std::vector<String> errors;
+    std::function<void(TObject*, const Exception&)> recordError = [this](TObject*, const Exception& e) {
+        errors.push_back(e.Message());
+    };
+};
+
+TEST_F(WindowTest, FirstStartShowsEmptyFieldsAndAFullCountdown)
+{
+    EXPECT_EQ(form->Caption(), "Varnel Mail");
+    EXPECT_EQ(form->HostEdit->Text(), "");
+    EXPECT_EQ(form->UserNameEdit->Text(), "");
+    EXPECT_EQ(form->PassWordEdit->Text(), "");
+    EXPECT_EQ(form->MsgNumEdit->Text(), "1");
+    EXPECT_EQ(form->MsgLinesEdit->Text(), "0");
+    EXPECT_EQ(form->InfoLabel->Caption(), "");
+    EXPECT_EQ(form->DisplayMemo->Lines()->Count(), 0);
+    EXPECT_EQ(form->Pop3Client->Wait(), form->Wait1);
+    EXPECT_EQ(form->Pop3Client->Port(), "pop3");
+    EXPECT_EQ(form->Pop3Client->TimeOut(), 15);
+
+    ASSERT_TRUE(IsWindowVisible(form->Wait1->Handle()));
+    EXPECT_EQ(form->Wait1->Caption(), "60");
+    UpdateWindow(form->Wait1->Handle());
+    HDC dc = GetDC(form->Wait1->Handle());
+    EXPECT_EQ(GetPixel(dc, 1, 1), ColorToRGB(clWhite));
+    // The bar reaches its right end (width less 4) below the number.
+    for (int x : {4, 12, 19}) EXPECT_EQ(GetPixel(dc, x, 19), ColorToRGB(clHighlight)) << x;
+    EXPECT_EQ(GetPixel(dc, 21, 19), ColorToRGB(clWhite));
+    ReleaseDC(form->Wait1->Handle(), dc);
+}
+
+TEST_F(WindowTest, HostAndUserNameComeBackAfterAClosePasswordNever)
+{
+    TypeInto(form->HostEdit, "mail.example.test");
+    TypeInto(form->UserNameEdit, "zorbak");
+    TypeInto(form->PassWordEdit, "never-stored");
+    PostMessageA(form->Handle(), WM_CLOSE, 0, 0);
+    PumpFor(200);
+    ASSERT_TRUE(errors.empty()) << errors.front();
+
+    std::ifstream file(SettingsFileName());
+    std::stringstream stored;
+    stored << file.rdbuf();
+    EXPECT_NE(stored.str().find("[Data]"), std::string::npos);
+    EXPECT_NE(stored.str().find("Host=mail.example.test"), std::string::npos);
+    EXPECT_NE(stored.str().find("UserName=zorbak"), std::string::npos);
+    EXPECT_EQ(stored.str().find("never-stored"), std::string::npos);
+
+    delete form;
+    Open();
+    EXPECT_EQ(form->HostEdit->Text(), "mail.example.test");
+    EXPECT_EQ(form->UserNameEdit->Text(), "zorbak");
+    EXPECT_EQ(form->PassWordEdit->Text(), "");
+}
+
+TEST_F(WindowTest, AWholeDialogueWithTheServerLandsInTheTranscript)
+{
+    std::vector<TStoredMessage> stored = StoredMessages(kPop3Dele.user);
+    ASSERT_EQ(stored.size(), 3u) << "no mailbox: is the server on port 110 running?";
+    TypeInto(form->HostEdit, kPop3Host);
+    TypeInto(form->UserNameEdit, kPop3Dele.user);
+    TypeInto(form->PassWordEdit, kPop3Dele.pass);
+
+    // Alt+C, the Connect button's shortcut: connect, then USER and PASS.
+    SetFocus(form->HostEdit->Handle());
+    form->InfoLabel->SetCaption("");
+    Keyboard::Chord({VK_MENU, 'C'});
+    ASSERT_TRUE(PumpUntil([&] { return EndsWith(form->InfoLabel->Caption(), "Pass ok"); }, 30000))
+        << form->InfoLabel->Caption() << "\n" << Join(Transcript());
+    ExpectTranscriptFrom(0, {"Connected with POP3 server", "< +OK...", "> USER dele", "< +OK...", "> PASS ****",
+                             "< +OK Logged in."});
+
+    size_t mark = Transcript().size();
+    RunButton(form->ListAllButton, "List All ok");
+    EXPECT_EQ(form->MsgNumEdit->Text(), "0");
+    Lines listing = {"> LIST", "< +OK 3 messages:...", "*** List begin ***"};
+    for (size_t i = 0; i < stored.size(); ++i)
+        listing.push_back("MsgNum = " + IntToStr(i + 1) + "       MsgSize = " + IntToStr(stored[i].WireSize));
+    listing.push_back("*** List End ***");
+    ExpectTranscriptFrom(mark, listing);
+
+    mark = Transcript().size();
+    TypeInto(form->MsgNumEdit, "2");
+    TypeInto(form->MsgLinesEdit, "0");
+    RunButton(form->TopButton, "Top ok");
+    Lines message = {"> TOP 2 0", "< +OK...", "*** Message 2 begin ***"};
+    message.insert(message.end(), stored[1].Header.begin(), stored[1].Header.end());
+    message.push_back("*** Message 2 end ***");
+    ExpectTranscriptFrom(mark, message);
+
+    mark = Transcript().size();
+    RunButton(form->DeleteButton, "Dele ok");
+    ExpectTranscriptFrom(mark, {"> DELE 2", "< +OK Marked to be deleted."});
+
+    mark = Transcript().size();
+    form->InfoLabel->SetCaption("");
+    Keyboard::Chord({VK_MENU, 'D'});
+    ASSERT_TRUE(PumpUntil([&] { return form->InfoLabel->Caption() == "Quit ok"; }, 30000)) << form->InfoLabel->Caption();
+    ExpectTranscriptFrom(mark, {"> QUIT", "< +OK..."});
+    EXPECT_EQ(form->Pop3Client->ProtocolState(), pop3Disconnected);
+
+    for (const String& line : Transcript()) EXPECT_EQ(line.find(kPop3Dele.pass), String::npos) << line;
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(WindowTest, ConnectWithoutAHostFailsInEachOfItsThreeSteps)
+{
+    RunButton(form->ConnectButton, "Pass failed");
+    ExpectTranscriptFrom(0, {"-ERR No host specified", "-ERR No host specified", "-ERR No host specified"});
+}
+
+TEST_F(WindowTest, DisconnectWithoutAConnectionSendsNothingAndSucceeds)
+{
+    RunButton(form->DisconnectButton, "Quit ok");
+    EXPECT_TRUE(Transcript().empty());
+}
+
+// A number field that does not hold a number stops every button before anything is sent.
+TEST_F(WindowTest, ATextThatIsNoNumberStopsTheButtonWithOneError)
+{
+    struct TCase {
+        const char* button;
+        bool linesField;
+        const char* text;
+    };
+    const TCase cases[] = {
+        {"TopButton", false, "abc"},
+        {"ConnectButton", true, ""},
+        {"DisconnectButton", false, "1x"},
+        {"ListAllButton", true, "+"},
+        {"DeleteButton", false, "99999999999"},
+    };
+    TScriptedPeer peer({});
+    PointClientAt(peer, "alice", "pw");
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.button);
+        TypeInto(form->MsgNumEdit, c.linesField ? "1" : c.text);
+        TypeInto(form->MsgLinesEdit, c.linesField ? c.text : "0");
+        errors.clear();
+        form->InfoLabel->SetCaption("before");
+        Click(static_cast<TWinControl*>(form->FindComponent(c.button)));
+        PumpFor(300);
+        // List All puts its 0 into the number field first.
+        String bad = c.linesField ? String(c.text) : form->MsgNumEdit->Text();
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0], "'" + bad + "' is not a valid integer value");
+        EXPECT_EQ(form->InfoLabel->Caption(), "before");
+        EXPECT_TRUE(Transcript().empty());
+    }
+    EXPECT_FALSE(peer.Accepted());
+}
+
+// While a reply is awaited, presses on the window are swallowed: nothing runs, then or later.
+TEST_F(WindowTest, AClickDuringAWaitRunsNothing)
+{
+    TScriptedPeer peer({Hold(), Send("+OK hi\r\n"), Expect("USER alice"), Send("+OK\r\n"), Expect("PASS pw"),
+                        Send("+OK\r\n")});
+    PointClientAt(peer, "alice", "pw");
+    HWND wait = form->Wait1->Handle();
+    HWND del = form->DeleteButton->Handle();
+    std::thread user([&] {
+        // The countdown shows once the client waits for the greeting.
+        for (int i = 0; i < 1000 && !IsWindowVisible(wait); ++i) Sleep(5);
+        Sleep(50);
+        PostMessageA(del, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        PostMessageA(del, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+        Sleep(200);
+        peer.Release();
+    });
+    RunButton(form->ConnectButton, "Pass ok");
+    user.join();
+    PumpFor(300);
+    EXPECT_EQ(peer.Received(), (std::vector<std::string>{"USER alice", "PASS pw"}));
+    EXPECT_TRUE(peer.Failures().empty());
+    EXPECT_EQ(form->InfoLabel->Caption(), "Pass ok");
+    for (const String& line : Transcript()) EXPECT_EQ(line.find("DELE"), String::npos) << line;
+}
+
+// Between two lines of a listing the client lets the window handle its messages; a click
+// handled there must not start a second command inside the listing.
+TEST_F(WindowTest, AClickBetweenTwoListingLinesRunsNothing)
+{
+    std::string listing = "+OK 50 messages\r\n";
+    for (int i = 1; i <= 50; ++i) listing += std::to_string(i) + " 100\r\n";
+    TScriptedPeer peer({Send("+OK hi\r\n"), Expect("USER alice"), Send("+OK\r\n"), Expect("PASS pw"),
+                        Send("+OK\r\n"), Expect("LIST"), Send(listing + ".\r\n")});
+    PointClientAt(peer, "alice", "pw");
+    HWND del = form->DeleteButton->Handle();
+    HWND quit = form->DisconnectButton->Handle();
+    TNotifyEvent formsHandler = form->Pop3Client->OnListLine;
+    auto clickOnThirdLine = [&](TObject* sender) {
+        formsHandler(sender);
+        if (form->Pop3Client->MsgNum() != 3) return;
+        for (HWND button : {del, quit}) {
+            PostMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+            PostMessageA(button, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+        }
+    };
+    form->Pop3Client->OnListLine = TNotifyEvent::Of(clickOnThirdLine);
+
+    RunButton(form->ListAllButton, "List All ok");
+    PumpFor(300);
+    EXPECT_EQ(form->InfoLabel->Caption(), "List All ok");
+    EXPECT_EQ(peer.Received(), (std::vector<std::string>{"USER alice", "PASS pw", "LIST"}));
+    EXPECT_EQ(peer.ReceivedBytes(), "");
+    Lines got = Transcript();
+    EXPECT_EQ(std::count_if(got.begin(), got.end(), [](const String& l) { return l.rfind("MsgNum = ", 0) == 0; }), 50);
+    EXPECT_EQ(got.back(), "*** List End ***");
+    form->Pop3Client->OnListLine = formsHandler;
+}
+
+// The transcript reads like an edit control's text, for tools and screen readers.
+TEST_F(WindowTest, TheTranscriptAnswersAsAnEditControl)
+{
+    RunButton(form->ConnectButton, "Pass failed");
+    const String expected = "-ERR No host specified\r\n-ERR No host specified\r\n-ERR No host specified\r\n";
+    HWND memo = form->DisplayMemo->Handle();
+    EXPECT_EQ(SendMessageA(memo, WM_GETTEXTLENGTH, 0, 0), static_cast<LRESULT>(expected.size()));
+    char buffer[200];
+    EXPECT_EQ(SendMessageA(memo, WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer)),
+              static_cast<LRESULT>(expected.size()));
+    EXPECT_EQ(String(buffer), expected);
+    char small[6];
+    EXPECT_EQ(SendMessageA(memo, WM_GETTEXT, sizeof small, reinterpret_cast<LPARAM>(small)), 5);
+    EXPECT_EQ(String(small), "-ERR ");
+}
+
+}  // namespace
