@@ -1,6 +1,7 @@
 // TPop3Client on the same job as the floor: List or Top with a line handler that only counts.
 #include "classlib/Application.h"
 #include "pop3/BenchRun.h"
+#include "pop3/PassGap.h"
 #include "pop3/Pop3Cli.h"
 #include "wait/Wait.h"
 
@@ -8,6 +9,7 @@ namespace {
 
 struct Counter {
     TPop3Client* client = nullptr;
+    HWND probe = nullptr;  // the pass-gap probe's messages are the benchmark's own
     long long lines = 0;
     long long bytes = 0;
     long long messages = 0;
@@ -19,7 +21,10 @@ struct Counter {
     }
     // Messages handled by the client's own passes of message processing (those inside its waits
     // go through the wait control's filter instead and are not counted).
-    void Message(MSG&, bool&) { ++messages; }
+    void Message(MSG& msg, bool&)
+    {
+        if (msg.hwnd != probe) ++messages;
+    }
 };
 
 }  // namespace
@@ -44,7 +49,8 @@ int main(int argc, char** argv)
     client->SetPassWord(job.pass);
     client->SetMsgNum(job.list ? 0 : 1);
     client->SetMsgLines(kAllLines);
-    Counter counter{client};
+    TPassGapProbe probe;
+    Counter counter{client, probe.Window()};
     client->OnListLine = TNotifyEvent::Of<&Counter::Line>(&counter);
     client->OnMessageLine = TNotifyEvent::Of<&Counter::Line>(&counter);
     Application->OnMessage = TMessageEvent::Of<&Counter::Message>(&counter);
@@ -52,6 +58,7 @@ int main(int argc, char** argv)
     const double start = WallSeconds();
     const bool ok = (job.list ? client->List() : client->Top()) && client->Quit();
     const double seconds = WallSeconds() - start;
+    std::printf("GAP %.1f\n", probe.MaxGapMs());
     if (!ok) {
         std::fprintf(stderr, "the POP3 session failed: %s %s\n", client->ErrorMessage().c_str(),
                      client->LastResponse().c_str());

@@ -6,6 +6,47 @@
 #include "pop3/Pop3Text.h"
 #include "wait/Wait.h"
 
+namespace {
+
+// A transfer keeps the window live with a pass of message processing every few milliseconds:
+// a pass costs far more than a line, and the clock itself is not free, so it is read only
+// every few lines.
+class TPassPacer {
+public:
+    TPassPacer()
+    {
+        LARGE_INTEGER frequency;
+        QueryPerformanceFrequency(&frequency);
+        FInterval = frequency.QuadPart * IntervalMs / 1000;
+        FLast = Now();
+    }
+    // Whether a pass is due after one more line.
+    bool Due()
+    {
+        if (++FLines % LinesPerLook != 0) return false;
+        const LONGLONG now = Now();
+        if (now - FLast < FInterval) return false;
+        FLast = now;
+        return true;
+    }
+
+private:
+    static const int IntervalMs = 8;
+    static const unsigned LinesPerLook = 32;
+    static LONGLONG Now()
+    {
+        LARGE_INTEGER now;
+        QueryPerformanceCounter(&now);
+        return now.QuadPart;
+    }
+
+    LONGLONG FInterval = 0;
+    LONGLONG FLast = 0;
+    unsigned FLines = 0;
+};
+
+}  // namespace
+
 const TIdentMap Pop3StateNames{"pop3Disconnected", "pop3WaitingUser", "pop3WaitingPass", "pop3Transaction",
                                "pop3Update"};
 
@@ -254,6 +295,7 @@ bool TPop3Client::ReadDataLines(TNotifyEvent OnLine, TNotifyEvent Parser)
 {
     // A piece that continues a line the socket cut at its line limit is data, whatever it holds.
     bool previousPieceCut = false;
+    TPassPacer pacer;
     for (;;) {
         FLineTooLong = false;
         if (FWSocket->State() == wsConnected) FWSocket->ReadLine(FTimeOut, FLastResponse);
@@ -262,6 +304,7 @@ bool TPop3Client::ReadDataLines(TNotifyEvent OnLine, TNotifyEvent Parser)
         if (!previousPieceCut) {
             if (Pop3Text::IsTerminator(FLastResponse)) {
                 FLastResponse.clear();
+                Application->ProcessMessages();
                 return true;
             }
             Pop3Text::Unstuff(FLastResponse);
@@ -269,6 +312,6 @@ bool TPop3Client::ReadDataLines(TNotifyEvent OnLine, TNotifyEvent Parser)
         if (Parser) Parser(this);
         if (OnLine) OnLine(this);
         previousPieceCut = FLineTooLong;
-        Application->ProcessMessages();
+        if (pacer.Due()) Application->ProcessMessages();
     }
 }
