@@ -18,6 +18,7 @@
 #include "classlib/Label.h"
 #include "classlib/Memo.h"
 #include "classlib/Registration.h"
+#include "classlib/UtilWindow.h"
 #include "pop3/Pop3Cli.h"
 #include "support/Keyboard.h"
 #include "support/Pop3Server.h"
@@ -384,6 +385,40 @@ TEST_F(WindowTest, AClickBetweenTwoListingLinesRunsNothing)
     EXPECT_EQ(std::count_if(got.begin(), got.end(), [](const String& l) { return l.rfind("MsgNum = ", 0) == 0; }), 50);
     EXPECT_EQ(got.back(), "*** List End ***");
     form->Pop3Client->OnListLine = formsHandler;
+}
+
+// A long listing keeps the window live: a message posted early is handled while lines are still
+// arriving, and the transcript is the same as ever.
+TEST_F(WindowTest, AMessagePostedDuringAListingIsHandledBeforeItEnds)
+{
+    const int count = 20000;
+    std::string listing = "+OK\r\n";
+    for (int i = 1; i <= count; ++i) listing += std::to_string(i) + " " + std::to_string(1000 + i) + "\r\n";
+    TScriptedPeer peer({Send("+OK hi\r\n"), Expect("USER alice"), Send("+OK\r\n"), Expect("PASS pw"),
+                        Send("+OK\r\n"), Expect("LIST"), Send(listing + ".\r\n")});
+    PointClientAt(peer, "alice", "pw");
+    int handledAtLine = 0;
+    auto note = [&](TMessage& m) {
+        if (m.Msg == WM_APP) handledAtLine = form->Pop3Client->MsgNum();
+    };
+    TUtilWindow observer(nullptr, TWndMethod::Of(note));
+    TNotifyEvent formsHandler = form->Pop3Client->OnListLine;
+    auto postOnThirdLine = [&](TObject* sender) {
+        formsHandler(sender);
+        if (form->Pop3Client->MsgNum() == 3) PostMessageA(observer.Handle(), WM_APP, 0, 0);
+    };
+    form->Pop3Client->OnListLine = TNotifyEvent::Of(postOnThirdLine);
+
+    RunButton(form->ListAllButton, "List All ok");
+    form->Pop3Client->OnListLine = formsHandler;
+    EXPECT_GE(handledAtLine, 3);
+    EXPECT_LT(handledAtLine, count);
+    Lines expected = {"Connected with POP3 server", "< +OK hi", "> USER alice", "< +OK", "> PASS ****", "< +OK",
+                      "> LIST", "< +OK", "*** List begin ***"};
+    for (int i = 1; i <= count; ++i)
+        expected.push_back("MsgNum = " + IntToStr(i) + "       MsgSize = " + IntToStr(1000 + i));
+    expected.push_back("*** List End ***");
+    EXPECT_EQ(Transcript(), expected);
 }
 
 // The transcript reads like an edit control's text, for tools and screen readers.
