@@ -488,17 +488,22 @@ void TWinControl::Loaded()
 {
     TControl::Loaded();
     if (FLoadedTabOrder < 0 || !Parent()) return;
-    // Every sibling has its stored place by now: sort them all once.
+    // Every sibling has its stored place by now. Each takes its own, as a description written
+    // from a live form holds every place once; siblings without one (a control that stores no
+    // tab order), or whose place is taken or out of range, fill the free places in their order.
     auto& list = Parent()->FTabList;
-    std::vector<std::pair<int, TWinControl*>> keyed;
-    for (size_t i = 0; i < list.size(); ++i)
-        keyed.emplace_back(list[i]->FLoadedTabOrder >= 0 ? list[i]->FLoadedTabOrder : static_cast<int>(i), list[i]);
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (size_t i = 0; i < list.size(); ++i) {
-        list[i] = keyed[i].second;
-        list[i]->FLoadedTabOrder = -1;
+    std::vector<TWinControl*> placed(list.size(), nullptr);
+    std::vector<TWinControl*> unplaced;
+    for (TWinControl* w : list) {
+        const int place = w->FLoadedTabOrder;
+        w->FLoadedTabOrder = -1;
+        if (place >= 0 && place < static_cast<int>(placed.size()) && !placed[place]) placed[place] = w;
+        else unplaced.push_back(w);
     }
+    auto next = unplaced.begin();
+    for (TWinControl*& slot : placed)
+        if (!slot) slot = *next++;
+    list = placed;
 }
 
 // Overlapping siblings: the later one lies on top, as it was placed on the others.

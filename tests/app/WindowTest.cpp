@@ -17,6 +17,7 @@
 #include "classlib/Edit.h"
 #include "classlib/Label.h"
 #include "classlib/Memo.h"
+#include "classlib/Panel.h"
 #include "classlib/Registration.h"
 #include "classlib/UtilWindow.h"
 #include "pop3/Pop3Cli.h"
@@ -66,6 +67,16 @@ std::vector<TStoredMessage> StoredMessages(const char* user)
         messages.push_back(m);
     }
     return messages;
+}
+
+// The caption or text a control shows, for the controls that show one.
+String Shown(TControl* control)
+{
+    if (auto* label = dynamic_cast<TLabel*>(control)) return label->Caption();
+    if (auto* button = dynamic_cast<TButton*>(control)) return button->Caption();
+    if (auto* edit = dynamic_cast<TEdit*>(control)) return edit->Text();
+    if (auto* panel = dynamic_cast<TPanel*>(control)) return panel->Caption();
+    return "";
 }
 
 class WindowTest : public testing::Test {
@@ -205,6 +216,74 @@ TEST_F(WindowTest, FirstStartShowsEmptyFieldsAndAFullCountdown)
     for (int x : {4, 12, 19}) EXPECT_EQ(GetPixel(dc, x, 19), ColorToRGB(clHighlight)) << x;
     EXPECT_EQ(GetPixel(dc, 21, 19), ColorToRGB(clWhite));
     ReleaseDC(form->Wait1->Handle(), dc);
+}
+
+// Every control where the stored description puts it, in the order a Tab press walks.
+TEST_F(WindowTest, TheControlsStandWhereTheDescriptionPutsThem)
+{
+    struct TPlace {
+        const char* name;
+        const char* parent;
+        int left, top, width, height;
+        const char* text;
+        int tabOrder;  // -1: no tab stop
+    };
+    const TPlace places[] = {
+        {"Panel1", "POP3ExcercizerForm", 0, 0, 442, 129, "", -1},
+        {"Bevel1", "Panel1", 288, 8, 137, 113, "", -1},
+        {"InfoLabel", "Panel1", 80, 152, 44, 13, "", -1},
+        {"Label1", "Panel1", 24, 16, 56, 13, "Mail Server ", -1},
+        {"Label2", "Panel1", 32, 48, 54, 13, "Username  ", -1},
+        {"Label3", "Panel1", 32, 80, 52, 13, "Password  ", -1},
+        {"Label4", "Panel1", 296, 16, 83, 13, "Message Number", -1},
+        {"Label5", "Panel1", 352, 40, 25, 13, "Lines", -1},
+        {"ConnectButton", "POP3ExcercizerForm", 8, 104, 65, 17, "&Connect", 3},
+        {"Wait1", "POP3ExcercizerForm", 312, 40, 25, 25, "", -1},
+        {"DisplayMemo", "POP3ExcercizerForm", 0, 129, 442, 169, "", 10},
+        {"DisconnectButton", "POP3ExcercizerForm", 152, 104, 65, 17, "&Disconnect", 5},
+        {"HostEdit", "POP3ExcercizerForm", 88, 8, 81, 21, "", 0},
+        {"UserNameEdit", "POP3ExcercizerForm", 88, 40, 81, 21, "", 1},
+        {"PassWordEdit", "POP3ExcercizerForm", 88, 72, 81, 21, "", 2},
+        {"MsgNumEdit", "POP3ExcercizerForm", 384, 16, 33, 21, "1", 6},
+        {"ListAllButton", "POP3ExcercizerForm", 80, 104, 65, 17, "List All", 4},
+        {"DeleteButton", "POP3ExcercizerForm", 296, 96, 121, 17, "Delete Message", 9},
+        {"TopButton", "POP3ExcercizerForm", 296, 72, 121, 17, "Display Header or Lines", 8},
+        {"MsgLinesEdit", "POP3ExcercizerForm", 384, 40, 33, 21, "0", 7},
+    };
+    EXPECT_EQ(form->ClientWidth(), 442);
+    EXPECT_EQ(form->ClientHeight(), 298);
+    EXPECT_EQ(form->Left(), 245);
+    EXPECT_EQ(form->Top(), 149);
+    std::vector<TWinControl*> tabCycle(11);
+    for (const TPlace& p : places) {
+        SCOPED_TRACE(p.name);
+        auto* control = dynamic_cast<TControl*>(form->FindComponent(p.name));
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(control->Parent()->Name(), p.parent);
+        EXPECT_EQ(control->Left(), p.left);
+        EXPECT_EQ(control->Top(), p.top);
+        EXPECT_EQ(control->Width(), p.width);
+        EXPECT_EQ(control->Height(), p.height);
+        EXPECT_EQ(Shown(control), p.text);
+        auto* windowed = dynamic_cast<TWinControl*>(control);
+        if (p.tabOrder >= 0) {
+            ASSERT_NE(windowed, nullptr);
+            EXPECT_EQ(windowed->TabOrder(), p.tabOrder);
+            tabCycle[p.tabOrder] = windowed;
+        }
+    }
+    EXPECT_EQ(form->DisplayMemo->Font()->Name(), "Arial");
+    EXPECT_EQ(form->HostEdit->Font()->Name(), "MS Sans Serif");
+    EXPECT_EQ(form->HostEdit->Font()->Height(), -11);
+    EXPECT_EQ(form->PassWordEdit->PasswordChar(), '*');
+
+    // Tab walks the tab order, from the host field round to it again.
+    SetFocus(form->HostEdit->Handle());
+    for (size_t i = 1; i <= tabCycle.size(); ++i) {
+        Keyboard::Chord({VK_TAB});
+        TWinControl* next = tabCycle[i % tabCycle.size()];
+        EXPECT_TRUE(PumpUntil([&] { return GetFocus() == next->Handle(); }, 2000)) << next->Name();
+    }
 }
 
 TEST_F(WindowTest, HostAndUserNameComeBackAfterAClosePasswordNever)
