@@ -1,0 +1,167 @@
+#include "net/TlsCertificate.h"
+
+#include <bcrypt.h>
+
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+std::wstring Wide(const String& s)
+{
+    std::wstring w(s.size(), L'\0');
+    int n = MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()), &w[0], static_cast<int>(w.size()));
+    w.resize(n > 0 ? n : 0);
+    return w;
+}
+
+String Hex(unsigned long code)
+{
+    char text[16];
+    wsprintfA(text, "0x%08lX", code);
+    return text;
+}
+
+String PolicyProblem(DWORD error, const String& serverName)
+{
+    switch (error) {
+    case static_cast<DWORD>(CERT_E_UNTRUSTEDROOT): return "the certificate's issuer is not trusted";
+    case static_cast<DWORD>(CERT_E_CHAINING): return "the certificate's issuer is unknown";
+    case static_cast<DWORD>(CERT_E_CN_NO_MATCH): return "the certificate is not for the name " + serverName;
+    case static_cast<DWORD>(CERT_E_EXPIRED): return "the certificate has expired or is not valid yet";
+    case static_cast<DWORD>(CRYPT_E_REVOKED): return "the certificate has been revoked";
+    case static_cast<DWORD>(CERT_E_WRONG_USAGE): return "the certificate is not for TLS servers";
+    default: return "the certificate was refused (" + Hex(error) + ")";
+    }
+}
+
+String ChainProblem(DWORD trust)
+{
+    if (trust & CERT_TRUST_IS_PARTIAL_CHAIN) return "the certificate's chain is incomplete (issuer unknown)";
+    if (trust & CERT_TRUST_IS_UNTRUSTED_ROOT) return "the certificate's issuer is not trusted";
+    if (trust & CERT_TRUST_IS_NOT_TIME_VALID) return "the certificate has expired or is not valid yet";
+    if (trust & CERT_TRUST_IS_REVOKED) return "the certificate has been revoked";
+    return "the certificate's chain is not trusted (" + Hex(trust) + ")";
+}
+
+String NameOf(PCCERT_CONTEXT certificate, DWORD flags)
+{
+    char name[512] = {};
+    CertGetNameStringA(certificate, CERT_NAME_SIMPLE_DISPLAY_TYPE, flags, nullptr, name, sizeof name);
+    return name;
+}
+
+}  // namespace
+
+TCertificateCheck::~TCertificateCheck()
+{
+    if (FEngine) CertFreeCertificateChainEngine(FEngine);
+    if (FRoots) CertCloseStore(FRoots, 0);
+}
+
+String TCertificateCheck::UseCAFile(const String& FileName)
+{
+    std::ifstream file(FileName, std::ios::binary);
+    if (!file) return "cannot read the CA file " + FileName;
+    std::stringstream all;
+    all << file.rdbuf();
+    const String pem = all.str();
+    HCERTSTORE roots = CertOpenStore(CERT_STORE_PROV_MEMORY, 0, 0, 0, nullptr);
+    int added = 0;
+    const String begin = "-----BEGIN CERTIFICATE-----", end = "-----END CERTIFICATE-----";
+    for (size_t at = pem.find(begin); at != String::npos; at = pem.find(begin, at + 1)) {
+        size_t stop = pem.find(end, at);
+        if (stop == String::npos) break;
+        const String block = pem.substr(at, stop + end.size() - at);
+        DWORD size = 0;
+        if (!CryptStringToBinaryA(block.c_str(), static_cast<DWORD>(block.size()), CRYPT_STRING_BASE64HEADER, nullptr,
+                                  &size, nullptr, nullptr))
+            continue;
+        std::vector<BYTE> der(size);
+        if (CryptStringToBinaryA(block.c_str(), static_cast<DWORD>(block.size()), CRYPT_STRING_BASE64HEADER, der.data(),
+                                 &size, nullptr, nullptr) &&
+            CertAddEncodedCertificateToStore(roots, X509_ASN_ENCODING, der.data(), size, CERT_STORE_ADD_ALWAYS, nullptr))
+            ++added;
+    }
+    if (added == 0) {
+        CertCloseStore(roots, 0);
+        return "no certificate in the CA file " + FileName;
+    }
+    // Built for Windows 7, the configuration ends with the exclusive stores: the size Wine knows.
+    CERT_CHAIN_ENGINE_CONFIG config = {};
+    config.cbSize = sizeof config;
+    config.hExclusiveRoot = roots;
+    HCERTCHAINENGINE engine = nullptr;
+    if (!CertCreateCertificateChainEngine(&config, &engine)) {
+        CertCloseStore(roots, 0);
+        return "cannot use the CA file " + FileName + " (" + Hex(GetLastError()) + ")";
+    }
+    if (FEngine) CertFreeCertificateChainEngine(FEngine);
+    if (FRoots) CertCloseStore(FRoots, 0);
+    FEngine = engine;
+    FRoots = roots;
+    return "";
+}
+
+String TCertificateCheck::Verify(PCCERT_CONTEXT Certificate, const String& ServerName) const
+{
+    if (!Certificate) return "the server sent no certificate";
+    CERT_CHAIN_PARA chainPara = {};
+    chainPara.cbSize = sizeof chainPara;
+    PCCERT_CHAIN_CONTEXT chain = nullptr;
+    if (!CertGetCertificateChain(FEngine, Certificate, nullptr, Certificate->hCertStore, &chainPara, 0, nullptr, &chain))
+        return "the certificate's chain cannot be built (" + Hex(GetLastError()) + ")";
+    std::wstring name = Wide(ServerName);
+    SSL_EXTRA_CERT_CHAIN_POLICY_PARA ssl = {};
+    ssl.cbSize = sizeof ssl;
+    ssl.dwAuthType = AUTHTYPE_SERVER;
+    ssl.pwszServerName = &name[0];
+    CERT_CHAIN_POLICY_PARA policy = {};
+    policy.cbSize = sizeof policy;
+    policy.pvExtraPolicyPara = &ssl;
+    CERT_CHAIN_POLICY_STATUS status = {};
+    status.cbSize = sizeof status;
+    String problem;
+    if (!CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, chain, &policy, &status))
+        problem = "the certificate cannot be checked (" + Hex(GetLastError()) + ")";
+    else if (status.dwError)
+        problem = PolicyProblem(status.dwError, ServerName);
+    // Under Wine a chain the platform could not complete passes the policy: its own status says so.
+    else if (chain->TrustStatus.dwErrorStatus)
+        problem = ChainProblem(chain->TrustStatus.dwErrorStatus);
+    CertFreeCertificateChain(chain);
+    return problem;
+}
+
+String Sha256Fingerprint(PCCERT_CONTEXT Certificate)
+{
+    BYTE digest[32] = {};
+    BCRYPT_ALG_HANDLE algorithm = nullptr;
+    BCRYPT_HASH_HANDLE hash = nullptr;
+    bool ok = BCRYPT_SUCCESS(BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0)) &&
+              BCRYPT_SUCCESS(BCryptCreateHash(algorithm, &hash, nullptr, 0, nullptr, 0, 0)) &&
+              BCRYPT_SUCCESS(BCryptHashData(hash, Certificate->pbCertEncoded, Certificate->cbCertEncoded, 0)) &&
+              BCRYPT_SUCCESS(BCryptFinishHash(hash, digest, sizeof digest, 0));
+    if (hash) BCryptDestroyHash(hash);
+    if (algorithm) BCryptCloseAlgorithmProvider(algorithm, 0);
+    if (!ok) return "";
+    static const char digits[] = "0123456789ABCDEF";
+    String text;
+    for (BYTE b : digest) {
+        if (!text.empty()) text += ':';
+        text += digits[b >> 4];
+        text += digits[b & 15];
+    }
+    return text;
+}
+
+String CertificateText(PCCERT_CONTEXT Certificate)
+{
+    SYSTEMTIME expiry = {};
+    FileTimeToSystemTime(&Certificate->pCertInfo->NotAfter, &expiry);
+    char date[32];
+    wsprintfA(date, "%04u-%02u-%02u", expiry.wYear, expiry.wMonth, expiry.wDay);
+    return "subject " + NameOf(Certificate, 0) + ", issuer " + NameOf(Certificate, CERT_NAME_ISSUER_FLAG) +
+           ", expires " + date + ", SHA-256 " + Sha256Fingerprint(Certificate);
+}

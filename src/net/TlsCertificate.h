@@ -1,0 +1,31 @@
+// Whether a TLS server's certificate may be trusted for the name the user typed. The platform's
+// TLS completes the handshake whatever the certificate, so this judgement is the client's own.
+#pragma once
+
+#include <windows.h>
+#include <wincrypt.h>
+
+#include "classlib/SysUtils.h"
+
+class TCertificateCheck {
+public:
+    TCertificateCheck() = default;
+    ~TCertificateCheck();
+    TCertificateCheck(const TCertificateCheck&) = delete;
+    TCertificateCheck& operator=(const TCertificateCheck&) = delete;
+
+    // The certificates of a PEM file become this check's roots, in place of the machine's: a
+    // private CA trusted for this client only, nothing written anywhere. "" or what went wrong.
+    String UseCAFile(const String& FileName);
+    // "" when the certificate checks out for ServerName, otherwise which check failed.
+    String Verify(PCCERT_CONTEXT Certificate, const String& ServerName) const;
+
+private:
+    HCERTSTORE FRoots = nullptr;
+    HCERTCHAINENGINE FEngine = nullptr;
+};
+
+// "AB:CD:..." over the certificate's DER bytes.
+String Sha256Fingerprint(PCCERT_CONTEXT Certificate);
+// Subject, issuer, expiry and fingerprint, for the transcript.
+String CertificateText(PCCERT_CONTEXT Certificate);

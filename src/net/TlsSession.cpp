@@ -1,0 +1,229 @@
+#include "net/TlsSession.h"
+
+#include <schannel.h>
+
+#include <algorithm>
+
+namespace {
+
+const ULONG ContextFlags = ISC_REQ_SEQUENCE_DETECT | ISC_REQ_REPLAY_DETECT | ISC_REQ_CONFIDENTIALITY |
+                           ISC_REQ_ALLOCATE_MEMORY | ISC_REQ_STREAM | ISC_REQ_MANUAL_CRED_VALIDATION;
+
+SecBuffer Buffer(unsigned long type, void* data = nullptr, unsigned long size = 0)
+{
+    SecBuffer b;
+    b.BufferType = type;
+    b.pvBuffer = data;
+    b.cbBuffer = size;
+    return b;
+}
+
+String ProtocolName(DWORD protocol)
+{
+    if (protocol & SP_PROT_TLS1_3_CLIENT) return "TLS 1.3";
+    if (protocol & SP_PROT_TLS1_2_CLIENT) return "TLS 1.2";
+    return "protocol " + IntToStr(protocol);
+}
+
+String CipherName(ALG_ID cipher, DWORD strength)
+{
+    switch (cipher) {
+    case CALG_AES_128: return "AES 128";
+    case CALG_AES_256: return "AES 256";
+    case CALG_AES: return "AES " + IntToStr(strength);
+    default: return "cipher " + IntToStr(cipher) + " " + IntToStr(strength);
+    }
+}
+
+String ExchangeName(ALG_ID exchange)
+{
+    switch (exchange) {
+    case CALG_ECDH: case CALG_ECDH_EPHEM: return "ECDHE";
+    case CALG_DH_EPHEM: return "DHE";
+    case CALG_RSA_KEYX: return "RSA";
+    default: return "key exchange " + IntToStr(exchange);
+    }
+}
+
+}  // namespace
+
+TTlsSession::TTlsSession(const String& ServerName) : FServerName(ServerName)
+{
+}
+
+TTlsSession::~TTlsSession()
+{
+    if (FPeerCertificate) CertFreeCertificateContext(FPeerCertificate);
+    if (FHaveContext) DeleteSecurityContext(&FContext);
+    if (FHaveCredentials) FreeCredentialsHandle(&FCredentials);
+}
+
+TTlsSession::TResult TTlsSession::Fail(const char* Step, SECURITY_STATUS Status)
+{
+    char text[256] = {};
+    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, static_cast<DWORD>(Status), 0,
+                   text, sizeof text, nullptr);
+    String reason = Trim(text);
+    char code[16];
+    wsprintfA(code, "0x%08lX", static_cast<unsigned long>(Status));
+    FErrorText = String("TLS ") + Step + " failed (" + code + (reason.empty() ? "" : ": " + reason) + ")";
+    return tlsFailed;
+}
+
+bool TTlsSession::Start(String& Output)
+{
+    // TLS 1.2 and newer only; a platform without 1.3 (Wine 8) refuses the pair, then 1.2 alone.
+    SECURITY_STATUS status = SEC_E_UNSUPPORTED_FUNCTION;
+    for (DWORD protocols : {DWORD(SP_PROT_TLS1_2_CLIENT | SP_PROT_TLS1_3_CLIENT), DWORD(SP_PROT_TLS1_2_CLIENT)}) {
+        SCHANNEL_CRED cred = {};
+        cred.dwVersion = SCHANNEL_CRED_VERSION;
+        cred.grbitEnabledProtocols = protocols;
+        // The certificate is judged by the caller, against the name the user typed.
+        cred.dwFlags = SCH_CRED_MANUAL_CRED_VALIDATION | SCH_CRED_NO_DEFAULT_CREDS;
+        status = AcquireCredentialsHandleA(nullptr, const_cast<char*>(UNISP_NAME_A), SECPKG_CRED_OUTBOUND, nullptr,
+                                           &cred, nullptr, nullptr, &FCredentials, nullptr);
+        if (status == SEC_E_OK) break;
+    }
+    if (status != SEC_E_OK) {
+        Fail("set-up", status);
+        return false;
+    }
+    FHaveCredentials = true;
+
+    SecBuffer out[1] = {Buffer(SECBUFFER_TOKEN)};
+    SecBufferDesc outDesc = {SECBUFFER_VERSION, 1, out};
+    ULONG attributes = 0;
+    status = InitializeSecurityContextA(&FCredentials, nullptr, const_cast<char*>(FServerName.c_str()), ContextFlags,
+                                        0, 0, nullptr, 0, &FContext, &outDesc, &attributes, nullptr);
+    if (status != SEC_I_CONTINUE_NEEDED) {
+        Fail("handshake", status);
+        return false;
+    }
+    FHaveContext = true;
+    TakeTokens(outDesc, Output);
+    return true;
+}
+
+void TTlsSession::TakeTokens(SecBufferDesc& Out, String& Output)
+{
+    for (unsigned long i = 0; i < Out.cBuffers; ++i) {
+        SecBuffer& b = Out.pBuffers[i];
+        if (b.pvBuffer && b.cbBuffer) Output.append(static_cast<const char*>(b.pvBuffer), b.cbBuffer);
+        if (b.pvBuffer) FreeContextBuffer(b.pvBuffer);
+        b.pvBuffer = nullptr;
+    }
+}
+
+TTlsSession::TResult TTlsSession::Handshake(const char* Data, int Len, String& Output)
+{
+    FIncoming.append(Data, Len);
+    return ContinueHandshake(Output);
+}
+
+TTlsSession::TResult TTlsSession::ContinueHandshake(String& Output)
+{
+    while (!FIncoming.empty()) {
+        SecBuffer in[2] = {Buffer(SECBUFFER_TOKEN, &FIncoming[0], static_cast<unsigned long>(FIncoming.size())),
+                           Buffer(SECBUFFER_EMPTY)};
+        SecBufferDesc inDesc = {SECBUFFER_VERSION, 2, in};
+        SecBuffer out[2] = {Buffer(SECBUFFER_TOKEN), Buffer(SECBUFFER_ALERT)};
+        SecBufferDesc outDesc = {SECBUFFER_VERSION, 2, out};
+        ULONG attributes = 0;
+        SECURITY_STATUS status = InitializeSecurityContextA(&FCredentials, &FContext, nullptr, ContextFlags, 0, 0,
+                                                            &inDesc, 0, nullptr, &outDesc, &attributes, nullptr);
+        if (status == SEC_E_INCOMPLETE_MESSAGE) return tlsNeedMore;
+        TakeTokens(outDesc, Output);
+        if (status != SEC_E_OK && status != SEC_I_CONTINUE_NEEDED) return Fail("handshake", status);
+        // What the platform did not read belongs to the next record.
+        size_t extra = in[1].BufferType == SECBUFFER_EXTRA ? in[1].cbBuffer : 0;
+        FIncoming.erase(0, FIncoming.size() - extra);
+        if (status == SEC_E_OK) {
+            FEstablished = true;
+            status = QueryContextAttributesA(&FContext, SECPKG_ATTR_STREAM_SIZES, &FSizes);
+            if (status != SEC_E_OK) return Fail("handshake", status);
+            QueryContextAttributesA(&FContext, SECPKG_ATTR_REMOTE_CERT_CONTEXT, &FPeerCertificate);
+            return tlsDone;
+        }
+    }
+    return tlsNeedMore;
+}
+
+TTlsSession::TResult TTlsSession::Decrypt(const char* Data, int Len, String& Plain, String& Output)
+{
+    FIncoming.append(Data, Len);
+    while (!FIncoming.empty()) {
+        SecBuffer buffers[4] = {Buffer(SECBUFFER_DATA, &FIncoming[0], static_cast<unsigned long>(FIncoming.size())),
+                                Buffer(SECBUFFER_EMPTY), Buffer(SECBUFFER_EMPTY), Buffer(SECBUFFER_EMPTY)};
+        SecBufferDesc desc = {SECBUFFER_VERSION, 4, buffers};
+        SECURITY_STATUS status = DecryptMessage(&FContext, &desc, 0, nullptr);
+        if (status == SEC_E_INCOMPLETE_MESSAGE) return tlsNeedMore;
+        if (status == SEC_I_CONTEXT_EXPIRED) {
+            FIncoming.clear();
+            return tlsClosed;
+        }
+        if (status != SEC_E_OK && status != SEC_I_RENEGOTIATE) return Fail("receive", status);
+        size_t extra = 0;
+        for (SecBuffer& b : buffers) {
+            if (b.BufferType == SECBUFFER_DATA && b.cbBuffer) Plain.append(static_cast<const char*>(b.pvBuffer), b.cbBuffer);
+            if (b.BufferType == SECBUFFER_EXTRA) extra = b.cbBuffer;
+        }
+        FIncoming.erase(0, FIncoming.size() - extra);
+        if (status == SEC_I_RENEGOTIATE) {
+            // A handshake message after the handshake (TLS 1.3 session tickets, key updates).
+            FEstablished = false;
+            TResult r = ContinueHandshake(Output);
+            if (r == tlsFailed) return r;
+            FEstablished = true;
+        }
+    }
+    return tlsNeedMore;
+}
+
+String TTlsSession::Encrypt(const char* Data, int Len)
+{
+    String records;
+    String message;
+    while (Len > 0) {
+        const int chunk = std::min<int>(Len, static_cast<int>(FSizes.cbMaximumMessage));
+        message.assign(FSizes.cbHeader, '\0');
+        message.append(Data, chunk);
+        message.append(FSizes.cbTrailer, '\0');
+        SecBuffer buffers[4] = {Buffer(SECBUFFER_STREAM_HEADER, &message[0], FSizes.cbHeader),
+                                Buffer(SECBUFFER_DATA, &message[FSizes.cbHeader], static_cast<unsigned long>(chunk)),
+                                Buffer(SECBUFFER_STREAM_TRAILER, &message[FSizes.cbHeader + chunk], FSizes.cbTrailer),
+                                Buffer(SECBUFFER_EMPTY)};
+        SecBufferDesc desc = {SECBUFFER_VERSION, 4, buffers};
+        if (EncryptMessage(&FContext, 0, &desc, 0) != SEC_E_OK) break;
+        records.append(message.data(), buffers[0].cbBuffer + buffers[1].cbBuffer + buffers[2].cbBuffer);
+        Data += chunk;
+        Len -= chunk;
+    }
+    return records;
+}
+
+String TTlsSession::Shutdown()
+{
+    if (!FHaveContext) return "";
+    DWORD type = SCHANNEL_SHUTDOWN;
+    SecBuffer in[1] = {Buffer(SECBUFFER_TOKEN, &type, sizeof type)};
+    SecBufferDesc inDesc = {SECBUFFER_VERSION, 1, in};
+    if (ApplyControlToken(&FContext, &inDesc) != SEC_E_OK) return "";
+    SecBuffer out[1] = {Buffer(SECBUFFER_TOKEN)};
+    SecBufferDesc outDesc = {SECBUFFER_VERSION, 1, out};
+    ULONG attributes = 0;
+    String output;
+    InitializeSecurityContextA(&FCredentials, &FContext, nullptr, ContextFlags, 0, 0, nullptr, 0, nullptr, &outDesc,
+                               &attributes, nullptr);
+    TakeTokens(outDesc, output);
+    FEstablished = false;
+    return output;
+}
+
+String TTlsSession::ConnectionText() const
+{
+    SecPkgContext_ConnectionInfo info = {};
+    if (QueryContextAttributesA(const_cast<CtxtHandle*>(&FContext), SECPKG_ATTR_CONNECTION_INFO, &info) != SEC_E_OK)
+        return "TLS";
+    return ProtocolName(info.dwProtocol) + ", " + CipherName(info.aiCipher, info.dwCipherStrength) + ", " +
+           ExchangeName(info.aiExch);
+}
