@@ -7,10 +7,8 @@
 #include "classlib/Edit.h"
 #include "classlib/Label.h"
 #include "classlib/Memo.h"
-#include "classlib/Registration.h"
 #include "pop3/BenchRun.h"
 #include "pop3/Pop3Cli.h"
-#include "wait/Wait.h"
 
 int main()
 {
@@ -21,10 +19,7 @@ int main()
         return 1;
     }
     Application->Initialize();
-    RegisterClasslibComponents();
-    RegisterWaitComponents();
-    RegisterPop3Components();
-    RegisterComponentClass<TPOP3ExcercizerForm>("TPOP3ExcercizerForm");
+    RegisterExerciserComponents();
     TPOP3ExcercizerForm* form = nullptr;
     Application->CreateForm(form);
     form->Show();

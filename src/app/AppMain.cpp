@@ -2,19 +2,13 @@
 
 #include "app/PopTst1.h"
 #include "classlib/Application.h"
-#include "classlib/Registration.h"
-#include "pop3/Pop3Cli.h"
-#include "wait/Wait.h"
 
 int RunExerciser()
 {
     int exitCode = 0;
     try {
         Application->Initialize();
-        RegisterClasslibComponents();
-        RegisterWaitComponents();
-        RegisterPop3Components();
-        RegisterComponentClass<TPOP3ExcercizerForm>("TPOP3ExcercizerForm");
+        RegisterExerciserComponents();
         Application->CreateForm(POP3ExcercizerForm);
         Application->Run();
     } catch (const Exception& e) {

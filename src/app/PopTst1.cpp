@@ -9,11 +9,20 @@
 #include "classlib/Memo.h"
 #include "classlib/Panel.h"
 #include "classlib/Published.h"
+#include "classlib/Registration.h"
 #include "classlib/SysUtils.h"
 #include "pop3/Pop3Cli.h"
 #include "wait/Wait.h"
 
 TPOP3ExcercizerForm* POP3ExcercizerForm = nullptr;
+
+void RegisterExerciserComponents()
+{
+    RegisterClasslibComponents();
+    RegisterWaitComponents();
+    RegisterPop3Components();
+    RegisterComponentClass<TPOP3ExcercizerForm>("TPOP3ExcercizerForm");
+}
 
 namespace {
 

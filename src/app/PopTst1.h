@@ -76,3 +76,6 @@ private:
 };
 
 extern TPOP3ExcercizerForm* POP3ExcercizerForm;
+
+// Makes the window's class and every class its stored description names known to the reader.
+void RegisterExerciserComponents();

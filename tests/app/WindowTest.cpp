@@ -18,7 +18,6 @@
 #include "classlib/Label.h"
 #include "classlib/Memo.h"
 #include "classlib/Panel.h"
-#include "classlib/Registration.h"
 #include "classlib/UtilWindow.h"
 #include "pop3/Pop3Cli.h"
 #include "support/Keyboard.h"
@@ -84,10 +83,7 @@ protected:
     static void SetUpTestSuite()
     {
         Application->Initialize();
-        RegisterClasslibComponents();
-        RegisterWaitComponents();
-        RegisterPop3Components();
-        RegisterComponentClass<TPOP3ExcercizerForm>("TPOP3ExcercizerForm");
+        RegisterExerciserComponents();
     }
 
     void SetUp() override
