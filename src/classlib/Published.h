@@ -121,9 +121,20 @@ struct TPropInfo {
     // component of another class.
     std::function<bool(TObject* instance, const TPropValue& value)> Set;
 
+    // False for a property that is published but kept out of stored descriptions (NotStored).
+    bool Storable = true;
+
     // What a stored description carries: writable values, and lines and sub-objects in place.
     bool Stored() const;
 };
+
+// A property published like any other but never written into a stored description: a secret
+// such as a password.
+inline TPropInfo NotStored(TPropInfo info)
+{
+    info.Storable = false;
+    return info;
+}
 
 class TPropList {
 public:
