@@ -133,28 +133,20 @@ TEST_P(LineReaderTest, AHandlerHearsOfBytesLeftAfterALineByAPostedNotification)
     EXPECT_EQ((std::vector<std::string>{"rest", "marker"}), heard);
 }
 
-TEST_P(LineReaderTest, ALineCutByTheTimeLimitIsFinishedByTheNextReadLine)
+TEST_P(LineReaderTest, ALineCutByTheTimeLimitIsFinishedForTheNextReadLine)
 {
-    TScriptedPeer peer({Send("+O"), Expect("go"), Send("K\r\n")});
-    auto socket = Reader(peer);
-    AwaitBytes(*socket, 2);
-    EXPECT_EQ("+O", ReadLine(*socket, 1));
-    socket->SendStr("go\r\n");
-    EXPECT_EQ("+OK", ReadLine(*socket));
-    EXPECT_EQ(5, socket->ReadCount());
-}
-
-TEST_P(LineReaderTest, ALineFinishedAfterItsReadLineGaveUpGoesToTheNextReadLine)
-{
-    TScriptedPeer peer({Send("+O"), Expect("go"), Send("K\r\nnext\r\n")});
-    auto socket = Reader(peer);
-    AwaitBytes(*socket, 2);
-    EXPECT_EQ("+O", ReadLine(*socket, 1));
-    socket->SendStr("go\r\n");
-    // The rest comes, and finishes the line, while nobody reads.
-    ASSERT_TRUE(PumpUntil([&] { return socket->RcvdCount() == 6; }));
-    EXPECT_EQ("+OK", ReadLine(*socket));
-    EXPECT_EQ("next", ReadLine(*socket));
+    for (bool whileNobodyReads : {false, true}) {
+        SCOPED_TRACE(whileNobodyReads ? "the rest comes while nobody reads" : "the rest comes during ReadLine");
+        TScriptedPeer peer({Send("+O"), Expect("go"), Send("K\r\nnext\r\n")});
+        auto socket = Reader(peer);
+        AwaitBytes(*socket, 2);
+        EXPECT_EQ("+O", ReadLine(*socket, 1));
+        socket->SendStr("go\r\n");
+        if (whileNobodyReads) ASSERT_TRUE(PumpUntil([&] { return socket->RcvdCount() == 6; }));
+        EXPECT_EQ("+OK", ReadLine(*socket));
+        EXPECT_EQ(5, socket->ReadCount());
+        EXPECT_EQ("next", ReadLine(*socket));
+    }
 }
 
 TEST_P(LineReaderTest, APeerThatEndsTheConnectionEndsTheWaitWithWhatArrived)

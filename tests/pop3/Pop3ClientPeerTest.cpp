@@ -59,6 +59,16 @@ protected:
 
     void Use(const TScriptedPeer& peer) { client->SetPort(peer.PortText()); }
 
+    // A server of its own for the next operation, which must log in there afresh and in step.
+    void ExpectAFreshLogIn()
+    {
+        TScriptedPeer next(LogIn() + Script{Expect("QUIT"), Send("+OK\r\n")});
+        Use(next);
+        EXPECT_TRUE(client->Pass());
+        EXPECT_TRUE(client->Quit());
+        Finish(next);
+    }
+
     // Lets the peer finish and checks that it got what its script expected.
     void Finish(const TScriptedPeer& peer)
     {
@@ -334,12 +344,7 @@ TEST_F(Pop3PeerTest, AReplyLaterThanTimeOutEndsTheSessionAndTheNextLogInIsInStep
         EXPECT_FALSE((client->*c.operation)()) << c.error;
         EXPECT_EQ(client->ErrorMessage(), c.error);
         EXPECT_EQ(client->ProtocolState(), pop3Disconnected);
-
-        TScriptedPeer next(LogIn() + Script{Expect("QUIT"), Send("+OK\r\n")});
-        Use(next);
-        EXPECT_TRUE(client->Pass()) << c.error;
-        EXPECT_TRUE(client->Quit());
-        Finish(next);
+        ExpectAFreshLogIn();
     }
 }
 
@@ -363,13 +368,7 @@ TEST_F(Pop3PeerTest, AServerThatClosesRightAfterItsReplyLeavesTheClientDisconnec
         EXPECT_FALSE(result);
         Finish(closing);
         EXPECT_EQ(client->ProtocolState(), pop3Disconnected);
-
-        // The next operation logs in afresh.
-        TScriptedPeer next(LogIn() + Script{Expect("QUIT"), Send("+OK\r\n")});
-        Use(next);
-        EXPECT_TRUE(client->Pass());
-        EXPECT_TRUE(client->Quit());
-        Finish(next);
+        ExpectAFreshLogIn();
     }
 }
 
@@ -450,13 +449,9 @@ TEST_F(Pop3PeerTest, ConnectFailures)
     EXPECT_NE(client->ErrorMessage().find("SetPort: Cannot convert port 'no-such-service'"), String::npos)
         << client->ErrorMessage();
 
-    // None of them keeps the client from connecting to a server afterwards.
-    TScriptedPeer peer({Send(kGreeting + "\r\n"), Expect("QUIT"), Send("+OK\r\n")});
-    Use(peer);
+    // None of them keeps the client from logging in on a server afterwards.
     client->SetHost("127.0.0.1");
-    EXPECT_TRUE(client->Connect());
-    EXPECT_TRUE(client->Quit());
-    Finish(peer);
+    ExpectAFreshLogIn();
 }
 
 TEST_F(Pop3PeerTest, AnExceptionFromALineHandlerStillEndsTheTransfer)
