@@ -192,7 +192,7 @@ void TCustomWSocket::HandleClose(WORD Error)
         FCloseReported = true;
         FireSessionClosed(Error);
     }
-    if (FState != wsClosed) Close();
+    if (FConnectionsEnded == ended && FState != wsClosed) Close();
 }
 
 void TCustomWSocket::HandleRead(WORD Error)
