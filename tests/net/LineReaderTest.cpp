@@ -142,7 +142,9 @@ TEST_P(LineReaderTest, ALineCutByTheTimeLimitIsFinishedForTheNextReadLine)
         AwaitBytes(*socket, 2);
         EXPECT_EQ("+O", ReadLine(*socket, 1));
         socket->SendStr("go\r\n");
-        if (whileNobodyReads) ASSERT_TRUE(PumpUntil([&] { return socket->RcvdCount() == 6; }));
+        if (whileNobodyReads) {
+            ASSERT_TRUE(PumpUntil([&] { return socket->RcvdCount() == 6; }));
+        }
         EXPECT_EQ("+OK", ReadLine(*socket));
         EXPECT_EQ(5, socket->ReadCount());
         EXPECT_EQ("next", ReadLine(*socket));
