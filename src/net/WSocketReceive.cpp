@@ -1,9 +1,10 @@
 // Receiving: raw receives and the line reader.
 //
 // A socket reads ahead into its own buffer in large receives (a stream as much as fits, a
-// datagram whole), since every platform call is costly, and hands out lines and bytes from there. Readers see the bytes exactly as if they
-// had stayed in the socket: in order, to whoever reads next, announced by the notifications the
-// platform would have posted, and discarded with the connection.
+// datagram whole), since every platform call is costly, and hands out lines and bytes from
+// there. Readers see the bytes exactly as if they had stayed in the socket: in order, to whoever
+// reads next, announced by the notifications the platform would have posted, and discarded
+// with the connection.
 #include "net/WSocket.h"
 
 #include <algorithm>
