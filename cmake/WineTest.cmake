@@ -1,3 +1,6 @@
+# Test programs run with the name look-ups answered on this machine only.
+set(RUN_WITH_LOCAL_NAMES ${PROJECT_SOURCE_DIR}/tests/support/run-with-local-names)
+
 # A GoogleTest program run under Wine by ctest, one ctest entry per program.
 #   add_wine_test(NAME name SOURCES a.cpp b.cpp LIBS lib1 lib2 [POP3_SERVER | POP3_SERVICE_PORT])
 # POP3_SERVER makes the test wait for the loopback Dovecot fixture; POP3_SERVICE_PORT for the one
@@ -7,7 +10,7 @@ function(add_wine_test)
   add_executable(${T_NAME} ${T_SOURCES})
   target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest_main)
-  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  add_test(NAME ${T_NAME} COMMAND ${RUN_WITH_LOCAL_NAMES} ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${T_NAME}>)
   set_tests_properties(${T_NAME} PROPERTIES TIMEOUT 600)
   if(T_POP3_SERVER)
     require_pop3_server(${T_NAME})

@@ -52,6 +52,7 @@ TPropValue TPropValue::OfObject(TObject* object)
 
 bool TPropInfo::Stored() const
 {
+    if (!Storable) return false;
     switch (Kind) {
     case TPropKind::Strings:
     case TPropKind::Object: return true;

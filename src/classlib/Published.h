@@ -41,7 +41,8 @@
 //   T*, T a TStrings      Strings: the lines (getter only; read in place)
 //   T*, another TObject   Object: T's own published properties as Name.Sub, e.g. Font.Name
 //                         (getter only; read in place)
-// Read-only properties (a getter alone, except the Strings and Object kinds) are not stored.
+// Read-only properties (a getter alone, except the Strings and Object kinds) are not stored, nor
+// is a property wrapped in NotStored(...).
 // An entry that repeats an inherited name replaces the inherited one in its place.
 // A control tells the reader and the writer its parent through TComponent's
 // GetParentComponent / SetParentComponent.
@@ -121,9 +122,20 @@ struct TPropInfo {
     // component of another class.
     std::function<bool(TObject* instance, const TPropValue& value)> Set;
 
+    // False for a property that is published but kept out of stored descriptions (NotStored).
+    bool Storable = true;
+
     // What a stored description carries: writable values, and lines and sub-objects in place.
     bool Stored() const;
 };
+
+// A property published like any other but never written into a stored description: a secret
+// such as a password.
+inline TPropInfo NotStored(TPropInfo info)
+{
+    info.Storable = false;
+    return info;
+}
 
 class TPropList {
 public:

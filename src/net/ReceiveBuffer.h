@@ -1,4 +1,4 @@
-// Bytes a stream socket has received but nobody has taken yet, in arrival order. One receive
+// Bytes a socket has received but nobody has taken yet, in arrival order. One receive
 // call fills it, and only when it is empty; readers take from its front.
 #pragma once
 

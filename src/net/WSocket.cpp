@@ -159,7 +159,10 @@ void TCustomWSocket::HandleSelectEvent(TMessage& Record)
         FireSessionConnected(error);
         if (error != 0 && FState != wsClosed) Close();
     }
-    if (events & FD_READ) HandleRead(error);
+    if (events & FD_READ) {
+        FReadNoticeDue = false;
+        HandleRead(error);
+    }
     if (events & FD_WRITE) {
         FWriteNoticePosted = false;
         FSendBlocked = false;
@@ -172,12 +175,14 @@ void TCustomWSocket::HandleSelectEvent(TMessage& Record)
 
 void TCustomWSocket::HandleClose(WORD Error)
 {
+    const uint32_t ended = FConnectionsEnded;
     HandleRead(Error);
-    // A reader that found the end of the connection has closed it, and reported that.
-    if (FState == wsClosed) return;
+    // A reader that found the end of the connection has closed it, and reported that; a
+    // handler may even have connected again since.
+    if (FConnectionsEnded != ended || FState == wsClosed) return;
     // Like the platform, which holds a graceful close back until its unread bytes are taken,
-    // the component holds it back while its own buffer still has bytes for a reader.
-    if (Error == 0 && !FReceived.Empty()) {
+    // the component holds it back while its own buffer or a finished line waits for a reader.
+    if (Error == 0 && (!FReceived.Empty() || FLineReady)) {
         FCloseHeld = true;
         return;
     }
@@ -187,7 +192,7 @@ void TCustomWSocket::HandleClose(WORD Error)
         FCloseReported = true;
         FireSessionClosed(Error);
     }
-    if (FState != wsClosed) Close();
+    if (FConnectionsEnded == ended && FState != wsClosed) Close();
 }
 
 void TCustomWSocket::HandleRead(WORD Error)
@@ -251,6 +256,7 @@ void TCustomWSocket::ResetDefaults()
     FAwaitedState = wsInvalidState;
     FAllSent = true;
     FLineMode = false;
+    FLineReady = false;
     FNotifyPaused = false;
     FReadCount = 0;
     FCloseReported = false;
@@ -262,6 +268,7 @@ void TCustomWSocket::DropConnectionData()
     FBufferList.clear();
     FStagePos = FStageEnd = 0;
     FReceived.Clear();
+    FReadNoticeDue = false;
     FWriteNoticePosted = false;
     FSendBlocked = false;
     FCloseHeld = false;
@@ -353,19 +360,26 @@ int TCustomWSocket::ResumeNotifications()
         WSAAsyncSelect(FSocketHandle, FWindowHandle, WM_SOCKET_EVENT, FD_READ | FD_WRITE | FD_CONNECT | FD_CLOSE);
     // Re-arming makes the platform tell again of what the socket holds; what the paused
     // notifications told of the component's own buffer is told again here.
+    FReadNoticeDue = false;
     FWriteNoticePosted = false;
     FSendBlocked = false;
     AnnounceReceived();
     return result;
 }
 
-void TCustomWSocket::PumpMessages()
+bool TCustomWSocket::PumpMessages()
 {
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        // A quit request is the application's: it goes back for the application's own loop.
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            return false;
+        }
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }
+    return true;
 }
 
 bool TCustomWSocket::CheckWaitCtrl()
@@ -410,8 +424,10 @@ void TCustomWSocket::RunWaitCtrl(int Seconds)
 void TCustomWSocket::PumpMessagesOrIdle()
 {
     // Returns at once for input already queued, so an idle pass costs one call to the system.
-    if (MsgWaitForMultipleObjectsEx(0, nullptr, IdleMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE) == WAIT_OBJECT_0)
-        PumpMessages();
+    // A quit request left waiting counts as queued input: the pass rests instead.
+    if (MsgWaitForMultipleObjectsEx(0, nullptr, IdleMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE) == WAIT_OBJECT_0
+        && !PumpMessages())
+        Sleep(IdleMs);
 }
 
 bool TCustomWSocket::Before(DWORD Deadline)

@@ -111,8 +111,9 @@ public:
     virtual int PauseNotifications();
     virtual int ResumeNotifications();
 
-    // Handles every message waiting in the thread's queue; never waits.
-    void PumpMessages();
+    // Handles every message waiting in the thread's queue; never waits. Stops at a quit
+    // request, which it leaves in the queue for the application, and then returns false.
+    bool PumpMessages();
 
     // Properties.
     const String& Addr() const { return FHostText; }
@@ -199,8 +200,10 @@ protected:
     char FLine[255] = {};  // the line being assembled: FLineCount characters
     int32_t FLineCount = 0;
     bool FLineMode = false;
+    bool FLineReady = false;  // a finished line waits in FLine for the next ReadLine
     int32_t FReadCount = 0;
     bool FCloseReported = false;
+    uint32_t FConnectionsEnded = 0;  // tells a notification whether its connection is still there
     HWND FWindowHandle = nullptr;
     // The host entry of the pending look-up, in a block of its own (see WSocketLookup.cpp).
     std::unique_ptr<char[]> FLookupBuffer;
@@ -208,7 +211,7 @@ protected:
     TCancelledLookups FCancelledLookups;
     sockaddr_in FSockAddr = {};
 
-    // A stream socket's bytes received ahead of its readers, and what it owes them: the
+    // The bytes received ahead of the readers, and what the socket owes them: the
     // notifications the platform would have posted had those bytes stayed in the socket.
     TReceiveBuffer FReceived;
     bool FReadNoticeDue = false;

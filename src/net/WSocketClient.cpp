@@ -274,11 +274,11 @@ void TCustomWSocket::TearDown(bool Graceful)
         return;
     }
     MoveToState(wsClosed);
-    if (!IsDestroying() && !FCloseReported && OnSessionClosed) {
-        FCloseReported = true;
-        FireSessionClosed(0);
-    }
+    // Reset first: a handler that connects again keeps its new connection.
+    const bool report = !IsDestroying() && !FCloseReported && OnSessionClosed;
     ResetDefaults();
+    ++FConnectionsEnded;
+    if (report) FireSessionClosed(0);
 }
 
 void TCustomWSocket::ShutdownSocket(int How)

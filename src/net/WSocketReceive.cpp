@@ -1,9 +1,10 @@
 // Receiving: raw receives and the line reader.
 //
-// A stream socket reads ahead into its own buffer in large receives, since every platform call
-// is costly, and hands out lines and bytes from there. Readers see the bytes exactly as if they
-// had stayed in the socket: in order, to whoever reads next, announced by the notifications the
-// platform would have posted, and discarded with the connection.
+// A socket reads ahead into its own buffer in large receives (a stream as much as fits, a
+// datagram whole), since every platform call is costly, and hands out lines and bytes from
+// there. Readers see the bytes exactly as if they had stayed in the socket: in order, to whoever
+// reads next, announced by the notifications the platform would have posted, and discarded
+// with the connection.
 #include "net/WSocket.h"
 
 #include <algorithm>
@@ -15,9 +16,10 @@ namespace {
 const int MaxLineLength = 254;
 
 // Bytes left in the component's buffer are announced as the platform announces bytes left in
-// the socket: by an FD_READ from the message loop. A short timer on the hidden window stands in
-// for the platform's posted message, so that a reader who takes line after line, with a pass of
-// message processing after each, does not pay a posted message and its dispatch per line.
+// the socket: by a posted FD_READ. Without an OnDataAvailable handler that notice does nothing,
+// so a short timer on the hidden window stands in for it: a reader who takes line after line,
+// with a pass of message processing after each, then pays no posted message per line, and a
+// handler assigned later still hears of the bytes.
 const UINT_PTR ReadNoticeTimer = 1;
 const UINT ReadNoticeMs = 10;
 
@@ -58,7 +60,8 @@ void TCustomWSocket::AnnounceReceived()
     if (!FReceived.Empty()) {
         if (FReadNoticeDue) return;
         FReadNoticeDue = true;
-        SetTimer(FWindowHandle, ReadNoticeTimer, ReadNoticeMs, nullptr);
+        if (OnDataAvailable) PostSelectEvent(FD_READ, 0);
+        else SetTimer(FWindowHandle, ReadNoticeTimer, ReadNoticeMs, nullptr);
     } else if (FCloseHeld) {
         PostSelectEvent(FD_CLOSE, 0);
     }
@@ -108,23 +111,10 @@ void TCustomWSocket::CollectLine()
 bool TCustomWSocket::ReceiveMore()
 {
     if (FState != wsConnected) return false;
-    int received;
-    if (FSocketType == SOCK_STREAM) {
-        received = recv(FSocketHandle, FReceived.Space(), TReceiveBuffer::Capacity, 0);
-        if (received == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) return false;
-    } else {
-        // A datagram is taken a byte at a time: a larger receive would take all of it.
-        do {
-            u_long waiting = 0;
-            if (ioctlsocket(FSocketHandle, FIONREAD, &waiting) == SOCKET_ERROR) {
-                FLineMode = false;
-                ReportSocketError("ioctlSocket");
-                return false;
-            }
-            if (waiting == 0) return false;
-            received = recv(FSocketHandle, FReceived.Space(), 1, 0);
-        } while (received == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK);
-    }
+    // As much of a stream as the buffer holds, or one whole datagram: the platform discards
+    // whatever of a datagram a receive does not take.
+    int received = recv(FSocketHandle, FReceived.Space(), TReceiveBuffer::Capacity, 0);
+    if (received == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) return false;
     if (received == 0 || (received == SOCKET_ERROR && WSAGetLastError() == WSAECONNRESET)) {
         EndLine();
         Close();
@@ -168,14 +158,18 @@ bool TCustomWSocket::TakeLine()
 void TCustomWSocket::EndLine()
 {
     FLineMode = false;
+    FLineReady = true;
     StopWaitCtrl();
 }
 
 void TCustomWSocket::ReadLine(int Timeout, String& Line)
 {
     if (!FMultiThreaded && !CheckWaitCtrl()) return;
-    BeginLine();
-    CollectLine();
+    // A line finished after an earlier ReadLine gave up on it is this one's.
+    if (!FLineReady) {
+        BeginLine();
+        CollectLine();
+    }
     if (FLineMode) {
         if (FMultiThreaded) {
             DWORD deadline = GetTickCount() + Timeout * 1000;
@@ -185,4 +179,8 @@ void TCustomWSocket::ReadLine(int Timeout, String& Line)
         }
     }
     Line.assign(FLine, FLineCount);
+    if (FLineReady) {
+        FLineReady = false;
+        AnnounceReceived();  // a close held back for the line may come now
+    }
 }

@@ -50,8 +50,9 @@ int TCustomWSocket::Send(const void* Data, int Len)
     QueueData(bytes, rest);
     // Once the platform has refused more, the queue waits for its FD_WRITE.
     if (!FSendBlocked) TryToSend();
-    // OnDataSent comes from the message loop, never from inside Send.
-    if (FAllSent && FSocketHandle != INVALID_SOCKET && !FWriteNoticePosted) {
+    // OnDataSent comes from the message loop, never from inside Send, once for every Send that
+    // emptied the queue. Without a handler there is nobody to tell: one notice is enough.
+    if (FAllSent && FSocketHandle != INVALID_SOCKET && (OnDataSent || !FWriteNoticePosted)) {
         FWriteNoticePosted = true;
         PostSelectEvent(FD_WRITE, 0);
     }

@@ -8,6 +8,8 @@ int TCustomWSocket::Listen()
         ReportSocketError(what);
         return -1;
     };
+    // A second handle would overwrite the one held, which nobody could close any more.
+    if (FSocketHandle != INVALID_SOCKET) return refuse("listen: socket already in use");
     if (!FHavePort) return refuse("listen: port not assigned");
     if (!FHaveProto) return refuse("listen: protocol not assigned");
     if (!FHaveAddr) return refuse("listen: address not assigned");

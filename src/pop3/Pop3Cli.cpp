@@ -45,6 +45,8 @@ private:
     unsigned FLines = 0;
 };
 
+const char* const LostConnection = "-ERR Disconneced unexpectedly";
+
 }  // namespace
 
 const TIdentMap Pop3StateNames{"pop3Disconnected", "pop3WaitingUser", "pop3WaitingPass", "pop3Transaction",
@@ -58,7 +60,8 @@ const TPropList& TPop3Client::Published()
         Property("Host", &C::Host, &C::SetHost),
         Property("Port", &C::Port, &C::SetPort),
         Property("UserName", &C::UserName, &C::SetUserName),
-        Property("PassWord", &C::PassWord, &C::SetPassWord),
+        // Published for the application, but never written into a stored form in the clear.
+        NotStored(Property("PassWord", &C::PassWord, &C::SetPassWord)),
         Property("Wait", &C::Wait, &C::SetWait),
         Property("TimeOut", &C::TimeOut, &C::SetTimeOut),
         Property("ErrorMessage", &C::ErrorMessage),
@@ -94,7 +97,7 @@ TPop3Client::TPop3Client(TComponent* AOwner) : TComponent(AOwner)
     FWSocket->OnSessionClosed = TSessionClosed::Of<&TPop3Client::WSocketSessionClosed>(this);
     FWSocket->OnLineTooLong = TNotifyEvent::Of<&TPop3Client::WSocketLineTooLong>(this);
     FTimeOut = 15;
-    FProtocolState = pop3Disconnected;
+    SetProtocolState(pop3Disconnected);
     FPort = "pop3";
 }
 
@@ -116,7 +119,10 @@ void TPop3Client::Notification(TComponent* AComponent, TOperation Operation)
 
 void TPop3Client::SetWait(TWait* value)
 {
+    if (FWait) RemoveFreeNotification(FWait);
     FWait = value;
+    // Told when it goes, whoever owns it, so a freed wait control is never touched.
+    if (FWait) FreeNotification(FWait);
     FWSocket->SetWaitCtrl(value);
 }
 
@@ -132,6 +138,16 @@ bool TPop3Client::Fail(const String& Message)
     return false;
 }
 
+bool TPop3Client::SetProtocolState(TPop3State NewState)
+{
+    if (NewState != pop3Disconnected && FWSocket->State() != wsConnected) {
+        FProtocolState = pop3Disconnected;
+        return Fail(LostConnection);
+    }
+    FProtocolState = NewState;
+    return true;
+}
+
 bool TPop3Client::SendCommand(const String& Command)
 {
     if (!Pop3Text::IsSingleLine(Command)) {
@@ -141,20 +157,41 @@ bool TPop3Client::SendCommand(const String& Command)
     }
     Display(Pop3Text::CommandEcho(Command));
     Application->ProcessMessages();  // show the echo before blocking
+    // The server may have closed meanwhile, right after its last reply.
+    if (FWSocket->State() != wsConnected) return Fail(LostConnection);
     FWSocket->SendStr(Command + "\r\n");
     return true;
 }
 
 bool TPop3Client::GetResponse()
 {
-    FWSocket->ReadLine(FTimeOut, FLastResponse);
+    // A status line longer than the socket's line limit comes in pieces, all of this reply.
+    FLastResponse.clear();
+    do {
+        FLineTooLong = false;
+        String piece;
+        FWSocket->ReadLine(FTimeOut, piece);
+        FLastResponse += piece;
+    } while (FLineTooLong);
     Display("< " + FLastResponse);
     return !FLastResponse.empty() && FLastResponse[0] == '+';
 }
 
 bool TPop3Client::Exchange(const String& Command)
 {
-    return SendCommand(Command) && GetResponse();
+    if (!SendCommand(Command)) return false;
+    bool positive = GetResponse();
+    if (FTimedOut) return FailReceiveTimeout();
+    return positive;
+}
+
+bool TPop3Client::FailReceiveTimeout()
+{
+    // The late reply may still come, and would be taken for the next command's: the session
+    // cannot go on in step.
+    Fail("-ERR Receive Timeout");
+    FWSocket->Close();
+    return false;
 }
 
 bool TPop3Client::Connect()
@@ -174,8 +211,10 @@ bool TPop3Client::Connect()
         FWSocket->OnDataAvailable = nullptr;
         FWSocket->Connect();
     } catch (const ESocketException& E) {
-        FErrorMessage = "-ERR " + E.Message();
-        return false;
+        // A connect() refused at once leaves the new socket open, which would refuse the next
+        // Connect.
+        FWSocket->Close();
+        return Fail("-ERR " + E.Message());
     }
     if (!FWSocket->Wait(FTimeOut, wsConnected)) {
         Fail("-ERR Can't connect to host '" + FHost + "'");
@@ -183,32 +222,28 @@ bool TPop3Client::Connect()
         return false;
     }
     Display("Connected with POP3 server");
-    if (!GetResponse()) {
+    // A greeting cut short by the time limit is no greeting: its rest would answer USER.
+    if (!GetResponse() || FTimedOut) {
         FErrorMessage = FLastResponse;
         FWSocket->Close();
         return false;
     }
     FTimeStamp = Pop3Text::TimeStamp(FLastResponse);
-    FProtocolState = pop3WaitingUser;
-    return true;
+    return SetProtocolState(pop3WaitingUser);
 }
 
 bool TPop3Client::User()
 {
     if (FProtocolState >= pop3WaitingPass) return Fail("-ERR USER command invalid now");
     if (FProtocolState == pop3Disconnected && !Connect()) return false;
-    if (!Exchange("USER " + Trim(FUserName))) return false;
-    FProtocolState = pop3WaitingPass;
-    return true;
+    return Exchange("USER " + Trim(FUserName)) && SetProtocolState(pop3WaitingPass);
 }
 
 bool TPop3Client::Pass()
 {
     if (FProtocolState >= pop3Transaction) return Fail("-ERR PASS command invalid now");
     if (FProtocolState < pop3WaitingPass && !User()) return false;
-    if (!Exchange("PASS " + Trim(FPassWord))) return false;
-    FProtocolState = pop3Transaction;
-    return true;
+    return Exchange("PASS " + Trim(FPassWord)) && SetProtocolState(pop3Transaction);
 }
 
 bool TPop3Client::Quit()
@@ -220,7 +255,7 @@ bool TPop3Client::Quit()
     } catch (...) {
         result = false;
     }
-    FProtocolState = pop3Disconnected;
+    SetProtocolState(pop3Disconnected);
     FWSocket->Close();
     return result;
 }
@@ -228,7 +263,7 @@ bool TPop3Client::Quit()
 void TPop3Client::WSocketSessionClosed(TObject*, uint16_t)
 {
     if (FWait) FWait->Stop();
-    FProtocolState = pop3Disconnected;
+    SetProtocolState(pop3Disconnected);
 }
 
 void TPop3Client::WSocketLineTooLong(TObject*)
@@ -299,8 +334,8 @@ bool TPop3Client::ReadDataLines(TNotifyEvent OnLine, TNotifyEvent Parser)
     for (;;) {
         FLineTooLong = false;
         if (FWSocket->State() == wsConnected) FWSocket->ReadLine(FTimeOut, FLastResponse);
-        if (FWSocket->State() != wsConnected) return Fail("-ERR Disconneced unexpectedly");
-        if (FTimedOut) return Fail("-ERR Receive Timeout");
+        if (FWSocket->State() != wsConnected) return Fail(LostConnection);
+        if (FTimedOut) return FailReceiveTimeout();
         if (!previousPieceCut) {
             if (Pop3Text::IsTerminator(FLastResponse)) {
                 FLastResponse.clear();

@@ -102,8 +102,13 @@ private:
     void WaitTimeout(TObject* Sender);
     void ListLineParser(TObject* Sender);
 
+    // The one way the protocol state changes. It follows the connection: once that is gone the
+    // session is disconnected, whatever the last reply said, and the change fails.
+    bool SetProtocolState(TPop3State NewState);
     // One command and its status reply.
     bool Exchange(const String& Command);
+    // A reply not complete within TimeOut: reported, and the session closed.
+    bool FailReceiveTimeout();
     bool ReadDataLines(TNotifyEvent OnLine, TNotifyEvent Parser);
     // Sets ErrorMessage, shows it, and gives the operation's false.
     bool Fail(const String& Message);

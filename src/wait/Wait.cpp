@@ -1,5 +1,8 @@
 #include "wait/Wait.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "classlib/Published.h"
 
 namespace {
@@ -111,7 +114,9 @@ void TCustomWait::ResetCaption()
 
 void TCustomWait::TimerTick(TObject*)
 {
-    int32_t count = ParseCount(FCaption) - 1;
+    // A count that wrapped round to the lowest number has run out already; it cannot go lower.
+    int32_t count = ParseCount(FCaption);
+    if (count > std::numeric_limits<int32_t>::min()) --count;
     if (OnWait) OnWait(this, count);
     if (count > 0) {
         FCaption = IntToStr(count);
@@ -145,9 +150,13 @@ void TCustomWait::Paint()
 {
     const int32_t w = Width();
     const int32_t h = Height();
-    // 32-bit arithmetic as the count itself; the bar is deliberately not clamped.
+    // 32-bit arithmetic as the count itself, but a quotient that leaves that range (the lowest
+    // number divided by -1) must not trap. A bar past either side of the field looks the same
+    // however far it reaches, so it reaches no further than that.
     const int32_t product = static_cast<int32_t>(static_cast<int64_t>(ParseCount(FCaption)) * (w - 7));
-    const int32_t bar = product / FStartCount;
+    const int64_t quotient = static_cast<int64_t>(product) / FStartCount;
+    const int64_t reach = std::max(w, 0) + 3;
+    const int32_t bar = static_cast<int32_t>(std::clamp(quotient, -reach, reach));
     TCanvas* canvas = Canvas();
     canvas->SetPen(FOutlinePen.get());
     canvas->SetFont(FFont.get());

@@ -186,6 +186,25 @@ TEST_F(SocketTest, AfterACloseEverythingIsAsNewAndPortAndAddrMustBeSetAgain)
     EXPECT_EQ("Connect: No IP Address Specified", MessageOf([&] { socket->Connect(); }));
 }
 
+TEST_F(SocketTest, AnOnSessionClosedHandlerThatConnectsAgainKeepsItsNewConnection)
+{
+    TScriptedPeer first({});
+    TScriptedPeer second({Expect("again")});
+    auto socket = ConnectedTo(first);
+    auto connectAgain = [&](TObject*, WORD) {
+        socket->SetPort(second.PortText());
+        socket->SetAddr("127.0.0.1");
+        socket->Connect();
+    };
+    socket->OnSessionClosed = TSessionClosed::Of(connectAgain);
+    socket->Close();
+    socket->OnSessionClosed = nullptr;
+    ASSERT_TRUE(socket->Wait(5, wsConnected));
+    socket->SendStr("again\r\n");
+    ASSERT_TRUE(second.WaitDone());
+    EXPECT_EQ(std::vector<std::string>{"again"}, second.Received());
+}
+
 TEST_F(SocketTest, AbortAndCloseBothEndTheConnection)
 {
     for (bool graceful : {true, false}) {

@@ -108,15 +108,47 @@ TEST_P(LineReaderTest, AnOnDataAvailableHandlerIsToldOfBytesLeftAfterALine)
     EXPECT_TRUE(PumpUntil([&] { return received == "rest"; }));
 }
 
-TEST_P(LineReaderTest, ALineCutByTheTimeLimitIsFinishedByTheNextReadLine)
+TEST_P(LineReaderTest, AHandlerHearsOfBytesLeftAfterALineByAPostedNotification)
 {
-    TScriptedPeer peer({Send("+O"), Expect("go"), Send("K\r\n")});
+    TScriptedPeer peer({Send("+OK\r\nrest")});
     auto socket = Reader(peer);
-    AwaitBytes(*socket, 2);
-    EXPECT_EQ("+O", ReadLine(*socket, 1));
-    socket->SendStr("go\r\n");
+    AwaitBytes(*socket, 9);
+    std::vector<std::string> heard;
+    auto dataAvailable = [&](TObject*, WORD) {
+        char buffer[16];
+        if (socket->ReceiveData(buffer, sizeof buffer) > 0) heard.push_back(std::string(buffer, 4));
+    };
+    socket->OnDataAvailable = TDataAvailable::Of(dataAvailable);
     EXPECT_EQ("+OK", ReadLine(*socket));
-    EXPECT_EQ(5, socket->ReadCount());
+    // Posted after the line was read, so the notice the platform would have posted comes first.
+    auto marker = [&](MSG& msg, bool& handled) {
+        if (msg.message != WM_APP) return;
+        heard.push_back("marker");
+        handled = true;
+    };
+    Application->OnMessage = TMessageEvent::Of(marker);
+    PostThreadMessageA(GetCurrentThreadId(), WM_APP, 0, 0);
+    EXPECT_TRUE(PumpUntil([&] { return heard.size() == 2; }));
+    Application->OnMessage = nullptr;
+    EXPECT_EQ((std::vector<std::string>{"rest", "marker"}), heard);
+}
+
+TEST_P(LineReaderTest, ALineCutByTheTimeLimitIsFinishedForTheNextReadLine)
+{
+    for (bool whileNobodyReads : {false, true}) {
+        SCOPED_TRACE(whileNobodyReads ? "the rest comes while nobody reads" : "the rest comes during ReadLine");
+        TScriptedPeer peer({Send("+O"), Expect("go"), Send("K\r\nnext\r\n")});
+        auto socket = Reader(peer);
+        AwaitBytes(*socket, 2);
+        EXPECT_EQ("+O", ReadLine(*socket, 1));
+        socket->SendStr("go\r\n");
+        if (whileNobodyReads) {
+            ASSERT_TRUE(PumpUntil([&] { return socket->RcvdCount() == 6; }));
+        }
+        EXPECT_EQ("+OK", ReadLine(*socket));
+        EXPECT_EQ(5, socket->ReadCount());
+        EXPECT_EQ("next", ReadLine(*socket));
+    }
 }
 
 TEST_P(LineReaderTest, APeerThatEndsTheConnectionEndsTheWaitWithWhatArrived)
@@ -149,6 +181,29 @@ TEST_P(LineReaderTest, LinesThatArrivedBeforeAGracefulCloseAreAllRead)
     EXPECT_EQ("L3", ReadLine(*socket));
     EXPECT_TRUE(PumpUntil([&] { return socket->State() == wsClosed; }));
     EXPECT_EQ(1, ClosedCalls);
+}
+
+TEST_P(LineReaderTest, DatagramsAreReadWholeAndTheirLinesTakenInOrder)
+{
+    TProbeSocket reader(nullptr);
+    reader.SetMultiThreaded(MultiThreaded());
+    reader.SetWaitCtrl(&FWait);
+    reader.SetProto("udp");
+    reader.SetPort(std::to_string(UnusedLoopbackPort()));  // where it would send to; it sends nothing
+    reader.SetAddr("127.0.0.1");
+    reader.Connect();
+    sockaddr_in to = {};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = inet_addr("127.0.0.1");
+    to.sin_port = htons(static_cast<u_short>(std::stoi(reader.GetLocalPort())));
+    SOCKET sender = socket(AF_INET, SOCK_DGRAM, 0);
+    for (const std::string datagram : {"first\r\nsecond\r\n", "third\r\n"})
+        sendto(sender, datagram.data(), static_cast<int>(datagram.size()), 0, reinterpret_cast<sockaddr*>(&to),
+               sizeof to);
+    closesocket(sender);
+    EXPECT_EQ("first", ReadLine(reader));
+    EXPECT_EQ("second", ReadLine(reader));
+    EXPECT_EQ("third", ReadLine(reader));
 }
 
 TEST_P(LineReaderTest, ALineLongerThanOneReceiveIsCollectedWhole)

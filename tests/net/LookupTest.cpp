@@ -82,6 +82,13 @@ protected:
 
 }  // namespace
 
+// Test programs run with name look-ups answered on this machine only: a hosts file of their
+// own, which knows this name, and no name server but 127.0.0.1 (tests/support/run-with-local-names).
+TEST_F(LookupTest, NamesAreAnsweredOnThisMachineOnly)
+{
+    EXPECT_EQ(std::vector<std::string>{"127.0.0.9"}, AddressesOf("local-names.test"));
+}
+
 TEST_F(LookupTest, AnEmptyNameIsReportedThenAnswered)
 {
     FLog.Attach(FSocket);

@@ -75,6 +75,19 @@ TEST_F(SocketTest, OnDataSentComesFromTheMessageLoopNeverFromInsideSend)
     EXPECT_EQ(std::vector<std::string>{"0"}, sent);
 }
 
+TEST_F(SocketTest, EachSendThatEmptiesTheQueueHasAnOnDataSentOfItsOwn)
+{
+    TScriptedPeer peer({Receive(5)});
+    auto socket = ConnectedTo(peer);
+    int dataSent = 0;
+    auto onDataSent = [&](TObject*, WORD) { ++dataSent; };
+    socket->OnDataSent = TDataSent::Of(onDataSent);
+    socket->SendStr("hel");
+    socket->SendStr("lo");
+    ASSERT_TRUE(peer.WaitDone());
+    EXPECT_TRUE(PumpUntil([&] { return dataSent == 2; }));
+}
+
 TEST_F(SocketTest, AnEmptySendCountsAsSent)
 {
     TScriptedPeer peer({});

@@ -121,6 +121,20 @@ TEST_F(ServerTest, ListenChecksPortThenProtocolThenAddress)
     }
 }
 
+TEST_F(ServerTest, ListenOnAComponentThatHoldsASocketIsRefusedAndKeepsIt)
+{
+    TScriptedPeer peer({PeerScript::Expect("still here")});
+    auto socket = ConnectedTo(peer);
+    const SOCKET held = socket->Handle();
+    EXPECT_EQ("Error 10022 in function listen: socket already in use\r\nInvalid argument",
+              MessageOf([&] { socket->Listen(); }));
+    EXPECT_EQ(held, socket->Handle());
+    EXPECT_EQ(wsConnected, socket->State());
+    socket->SendStr("still here\r\n");
+    ASSERT_TRUE(peer.WaitDone());
+    EXPECT_TRUE(peer.Failures().empty());
+}
+
 TEST_F(ServerTest, ADatagramListenerIsConnectedBeforeItsNotificationsAreArmed)
 {
     TEventLog log;

@@ -174,6 +174,16 @@ TEST_F(SocketTest, AFreedWaitControlIsNeverRun)
     EXPECT_EQ("unchanged", line);
 }
 
+TEST_F(SocketTest, PumpMessagesLeavesAQuitRequestToTheApplication)
+{
+    TWSocket socket(nullptr);
+    PostQuitMessage(7);
+    socket.PumpMessages();
+    MSG msg;
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(7u, msg.wParam);
+}
+
 TEST_F(SocketTest, WaitWithoutAWaitControlFailsWithNoData)
 {
     TWSocket socket(nullptr);

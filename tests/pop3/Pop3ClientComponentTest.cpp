@@ -36,7 +36,8 @@ TEST(Pop3ClientComponent, PublishesInOrderAndStoresTheWritableOnes)
                          "LastResponse", "ProtocolState", "MsgCount", "MsgSize", "MsgLines", "MsgNum", "MsgUidl",
                          "OnDisplay", "OnMessageBegin", "OnMessageEnd", "OnMessageLine", "OnListBegin", "OnListEnd",
                          "OnListLine", "OnUidlBegin", "OnUidlEnd", "OnUidlLine"}));
-    EXPECT_EQ(stored, (std::vector<String>{"Name", "Tag", "Host", "Port", "UserName", "PassWord", "Wait", "TimeOut",
+    // The password is never written into a stored form.
+    EXPECT_EQ(stored, (std::vector<String>{"Name", "Tag", "Host", "Port", "UserName", "Wait", "TimeOut",
                                            "MsgLines", "MsgNum", "OnDisplay", "OnMessageBegin", "OnMessageEnd",
                                            "OnMessageLine", "OnListBegin", "OnListEnd", "OnListLine", "OnUidlBegin",
                                            "OnUidlEnd", "OnUidlLine"}));
@@ -53,17 +54,21 @@ TEST(Pop3ClientComponent, IsRegisteredForStoredDescriptions)
     EXPECT_EQ(made->Owner(), &owner);
 }
 
-TEST(Pop3ClientComponent, ForgetsAFreedWaitControlOfTheSameOwner)
+TEST(Pop3ClientComponent, ForgetsAFreedWaitControlOfTheSameOwnerOrAnother)
 {
-    TComponent owner(nullptr);
-    TWait* wait = new TWait(&owner);
-    TPop3Client* client = new TPop3Client(&owner);
-    client->SetWait(wait);
-    client->SetHost("127.0.0.1");
-    delete wait;
-    EXPECT_EQ(client->Wait(), nullptr);
-    EXPECT_FALSE(client->Connect());
-    EXPECT_EQ(client->ErrorMessage(), "-ERR No wait object");
+    for (bool sameOwner : {true, false}) {
+        SCOPED_TRACE(sameOwner ? "same owner" : "another owner");
+        TComponent owner(nullptr);
+        TComponent otherOwner(nullptr);
+        TWait* wait = new TWait(sameOwner ? &owner : &otherOwner);
+        TPop3Client* client = new TPop3Client(&owner);
+        client->SetWait(wait);
+        client->SetHost("127.0.0.1");
+        delete wait;
+        EXPECT_EQ(client->Wait(), nullptr);
+        EXPECT_FALSE(client->Connect());
+        EXPECT_EQ(client->ErrorMessage(), "-ERR No wait object");
+    }
 }
 
 }  // namespace

@@ -59,6 +59,16 @@ protected:
 
     void Use(const TScriptedPeer& peer) { client->SetPort(peer.PortText()); }
 
+    // A server of its own for the next operation, which must log in there afresh and in step.
+    void ExpectAFreshLogIn()
+    {
+        TScriptedPeer next(LogIn() + Script{Expect("QUIT"), Send("+OK\r\n")});
+        Use(next);
+        EXPECT_TRUE(client->Pass());
+        EXPECT_TRUE(client->Quit());
+        Finish(next);
+    }
+
     // Lets the peer finish and checks that it got what its script expected.
     void Finish(const TScriptedPeer& peer)
     {
@@ -129,11 +139,15 @@ TEST_F(Pop3PeerTest, GreetingTimeStamp)
         {"+OK POP3 server ready\r\n", ""},
         {"+OK a>b <c\r\n", ""},
         {"+OK bare line feed <x@y>\n", "<x@y>"},
+        // Longer than the socket's line limit: the rest belongs to the greeting, not to QUIT.
+        {"+OK " + String(300, 'x') + " <x@y>\r\n", "<x@y>"},
+        {"+OK " + String(250, 'y') + "\r\n", ""},
     };
     for (const Case& c : cases) {
         TScriptedPeer peer({Send(c.greeting), Expect("QUIT"), Send("+OK\r\n")});
         Use(peer);
         EXPECT_TRUE(client->Connect()) << c.greeting;
+        EXPECT_EQ(transcript.back(), "< " + c.greeting.substr(0, c.greeting.find_first_of("\r\n")));
         EXPECT_EQ(client->ProtocolState(), pop3WaitingUser);
         EXPECT_EQ(client->TimeStamp(), c.stamp) << c.greeting;
         EXPECT_TRUE(client->Quit());
@@ -286,34 +300,76 @@ TEST_F(Pop3PeerTest, ServerClosesInTheMiddleOfAListing)
     Finish(peer);
 }
 
-TEST_F(Pop3PeerTest, ReceiveTimeoutInTheMiddleOfAMessageLastsUntilConnect)
+TEST_F(Pop3PeerTest, ReceiveTimeoutInTheMiddleOfAMessageEndsTheSession)
 {
-    TScriptedPeer peer(LogIn() + Script{Expect("TOP 1 0"), Send("+OK\r\nline 1\r\n"),  // and no more
-                                        Expect("TOP 1 0"), Send("+OK\r\nline 2\r\n"),
-                                        Expect("TOP 1 0"), Send("+OK\r\nline 3\r\n.\r\n")});
+    TScriptedPeer peer(LogIn() + Script{Expect("TOP 1 0"), Send("+OK\r\nline 1\r\n")});  // and no more
     Use(peer);
     client->SetTimeOut(1);
     client->SetMsgNum(1);
-    ASSERT_TRUE(client->Pass());
-
     EXPECT_FALSE(client->Top());
     EXPECT_EQ(events, (std::vector<String>{"message begin", "[line 1]", "message end"}));
     EXPECT_EQ(client->ErrorMessage(), "-ERR Receive Timeout");
     EXPECT_EQ(transcript.back(), "-ERR Receive Timeout");
+    EXPECT_EQ(client->ProtocolState(), pop3Disconnected);
+    Finish(peer);
 
-    // The earlier timeout still counts: the next transfer fails after its first read.
+    // The rest of that message can no longer be taken for the next reply: the next Top logs in afresh.
+    TScriptedPeer next(LogIn() + Script{Expect("TOP 1 0"), Send("+OK\r\nline 3\r\n.\r\n")});
+    Use(next);
     events.clear();
-    EXPECT_FALSE(client->Top());
-    EXPECT_EQ(events, (std::vector<String>{"message begin", "message end"}));
-    EXPECT_EQ(client->ErrorMessage(), "-ERR Receive Timeout");
-    EXPECT_EQ(client->ProtocolState(), pop3Transaction);
-
-    // Connect on the open session clears it.
-    events.clear();
-    EXPECT_TRUE(client->Connect());
     EXPECT_TRUE(client->Top());
     EXPECT_EQ(events, (std::vector<String>{"message begin", "[line 3]", "message end"}));
-    Finish(peer);
+    Finish(next);
+}
+
+TEST_F(Pop3PeerTest, AReplyLaterThanTimeOutEndsTheSessionAndTheNextLogInIsInStep)
+{
+    using Operation = bool (TPop3Client::*)();
+    struct Case {
+        Script script;  // the reply comes, or ends, after the time limit
+        Operation operation;
+        String error;
+    };
+    const Case cases[] = {
+        {{Send("+O"), Pause(1500), Send("K\r\n")}, &TPop3Client::Connect, "+O"},
+        {{Send(kGreeting + "\r\n"), Expect("USER alice"), Pause(1500), Send("+OK\r\n")}, &TPop3Client::User,
+         "-ERR Receive Timeout"},
+        {LogIn() + Script{Expect("DELE 0"), Send("+O"), Pause(1500), Send("K\r\n")}, &TPop3Client::Dele,
+         "-ERR Receive Timeout"},
+    };
+    client->SetTimeOut(1);
+    for (const Case& c : cases) {
+        TScriptedPeer slow(c.script);
+        Use(slow);
+        EXPECT_FALSE((client->*c.operation)()) << c.error;
+        EXPECT_EQ(client->ErrorMessage(), c.error);
+        EXPECT_EQ(client->ProtocolState(), pop3Disconnected);
+        ExpectAFreshLogIn();
+    }
+}
+
+TEST_F(Pop3PeerTest, AServerThatClosesRightAfterItsReplyLeavesTheClientDisconnected)
+{
+    using Operation = bool (TPop3Client::*)();
+    struct Case {
+        Script script;
+        Operation operation;
+    };
+    const Case cases[] = {
+        {{Send(kGreeting + "\r\n"), Expect("USER alice"), Send("+OK\r\n"), Close()}, &TPop3Client::Pass},
+        {{Send(kGreeting + "\r\n"), Expect("USER alice"), Send("+OK"), Close()}, &TPop3Client::Pass},  // cut short
+        {LogIn() + Script{Close()}, &TPop3Client::List},
+    };
+    for (const Case& c : cases) {
+        TScriptedPeer closing(c.script);
+        Use(closing);
+        bool result = true;
+        EXPECT_NO_THROW(result = (client->*c.operation)());
+        EXPECT_FALSE(result);
+        Finish(closing);
+        EXPECT_EQ(client->ProtocolState(), pop3Disconnected);
+        ExpectAFreshLogIn();
+    }
 }
 
 TEST_F(Pop3PeerTest, TopWithMinusOneLinesSendsNothing)
@@ -369,16 +425,16 @@ TEST_F(Pop3PeerTest, ConnectFailures)
         String host;
         String port;
         bool withWait;
-        String error;
-        bool shown;  // a failure the socket raised is not shown on the transcript
+        String error;  // how ErrorMessage begins
     };
     const String refused = IntToStr(UnusedLoopbackPort());
     const Case cases[] = {
-        {"127.0.0.1", refused, false, "-ERR No wait object", true},
-        {"", refused, true, "-ERR No host specified", true},
-        {"127.0.0.1\r\nDELE 1", refused, true, "-ERR Host name holds a line break or a NUL character", true},
-        {"127.0.0.1", refused, true, "-ERR Can't connect to host '127.0.0.1'", true},
-        {"127.0.0.1", "no-such-service", true, "-ERR Error ", false},
+        {"127.0.0.1", refused, false, "-ERR No wait object"},
+        {"", refused, true, "-ERR No host specified"},
+        {"127.0.0.1\r\nDELE 1", refused, true, "-ERR Host name holds a line break or a NUL character"},
+        {"127.0.0.1", refused, true, "-ERR Can't connect to host '127.0.0.1'"},
+        {"255.255.255.255", refused, true, "-ERR Error 10051 in function Connect"},  // connect() fails at once
+        {"127.0.0.1", "no-such-service", true, "-ERR Error "},
     };
     for (const Case& c : cases) {
         client->SetHost(c.host);
@@ -387,11 +443,15 @@ TEST_F(Pop3PeerTest, ConnectFailures)
         transcript.clear();
         EXPECT_FALSE(client->Connect()) << c.error;
         EXPECT_EQ(client->ErrorMessage().substr(0, c.error.size()), c.error);
-        EXPECT_EQ(transcript, c.shown ? std::vector<String>{c.error} : std::vector<String>{});
+        EXPECT_EQ(transcript, std::vector<String>{client->ErrorMessage()});
         EXPECT_EQ(client->ProtocolState(), pop3Disconnected);
     }
     EXPECT_NE(client->ErrorMessage().find("SetPort: Cannot convert port 'no-such-service'"), String::npos)
         << client->ErrorMessage();
+
+    // None of them keeps the client from logging in on a server afterwards.
+    client->SetHost("127.0.0.1");
+    ExpectAFreshLogIn();
 }
 
 TEST_F(Pop3PeerTest, AnExceptionFromALineHandlerStillEndsTheTransfer)

@@ -66,6 +66,20 @@ TEST(WaitCountdown, TheFirstTickDecrementsTheCountReadFromTheCaption)
     EXPECT_EQ("7", wait.Caption());
 }
 
+TEST(WaitCountdown, ACountThatWrappedRoundTimesOutOnTheNextTick)
+{
+    TWait wait(nullptr);
+    TWaitJournal journal(wait);
+    wait.SetInterval(10);
+    wait.SetCaption("5");
+    wait.Start();
+    wait.SetCaption("2147483648");  // the lowest 32-bit number
+    PumpUntil([&] { return !wait.Running(); }, 10000);
+    EXPECT_EQ((std::vector<String>{"start", "wait -2147483648", "timeout"}), journal.Events);
+    EXPECT_EQ(mrCancel, wait.ModalResult());
+    wait.Stop();
+}
+
 TEST(WaitCountdown, StopOnAnIdleControlStillReportsOkAndShowsTheStartCount)
 {
     TWait wait(nullptr);

@@ -114,9 +114,10 @@ std::unique_ptr<TMemoryBitmap> TextPicture(const String& text)
 
 struct TPaintCase {
     int width, height;
-    const char* caption;  // the start count stays the constructor's 60
+    const char* caption;
     RECT field, bar;
     POINT text;
+    const char* startCaption = nullptr;  // a countdown started from it before; else the start count stays 60
 };
 
 const TPaintCase PaintCases[] = {
@@ -125,6 +126,8 @@ const TPaintCase PaintCases[] = {
     {192, 32, "45", {0, 0, 191, 31}, {3, 3, 141, 28}, {4, 8}},
     // A count above the start count paints a bar longer than the field.
     {25, 25, "120", {0, 0, 24, 24}, {3, 3, 39, 21}, {4, 4}},
+    // Counts that wrapped round: start -1, count the lowest 32-bit number, product that same number.
+    {24, 24, "2147483648", {0, 0, 23, 23}, {3, 3, 25, 20}, {4, 4}, "4294967295"},
 };
 
 TEST(WaitPaint, FieldBarAndCountLandOnThePixelsTheArithmeticGives)
@@ -137,6 +140,11 @@ TEST(WaitPaint, FieldBarAndCountLandOnThePixelsTheArithmeticGives)
         TPaintableWait wait(nullptr);
         wait.SetWidth(c.width);
         wait.SetHeight(c.height);
+        if (c.startCaption) {
+            wait.SetCaption(c.startCaption);
+            wait.Start();
+            wait.Stop();
+        }
         wait.SetCaption(c.caption);
         TMemoryBitmap painted(c.width, c.height);
         wait.PaintOn(painted.DC());
