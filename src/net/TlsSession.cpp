@@ -122,6 +122,16 @@ TTlsSession::TResult TTlsSession::Handshake(const char* Data, int Len, String& O
 
 TTlsSession::TResult TTlsSession::ContinueHandshake(String& Output)
 {
+    // A TLS record begins with its type (20 to 23) and major version 3; anything else would
+    // only have the platform wait for the rest of a record that never comes.
+    const auto byte = [this](size_t i) { return static_cast<unsigned char>(FIncoming[i]); };
+    if ((!FIncoming.empty() && (byte(0) < 20 || byte(0) > 23)) || (FIncoming.size() > 1 && byte(1) != 3)) {
+        String start = FIncoming.substr(0, std::min<size_t>(FIncoming.size(), 40));
+        for (char& c : start)
+            if (static_cast<unsigned char>(c) < 32) c = ' ';
+        FErrorText = "TLS handshake failed: the server does not answer in TLS (it sent \"" + TrimRight(start) + "\")";
+        return tlsFailed;
+    }
     while (!FIncoming.empty()) {
         SecBuffer in[2] = {Buffer(SECBUFFER_TOKEN, &FIncoming[0], static_cast<unsigned long>(FIncoming.size())),
                            Buffer(SECBUFFER_EMPTY)};

@@ -155,9 +155,18 @@ void TCustomWSocket::HandleSelectEvent(TMessage& Record)
     WORD events = WSAGETSELECTEVENT(Record.LParam);
     WORD error = WSAGETSELECTERROR(Record.LParam);
     if (events & FD_CONNECT) {
-        MoveToState(wsConnected);
-        FireSessionConnected(error);
-        if (error != 0 && FState != wsClosed) Close();
+        // Over TLS the connection is there once the handshake is done.
+        if (error == 0 && FUseTls && FSocketType == SOCK_STREAM) {
+            BeginTls();
+        } else {
+            MoveToState(wsConnected);
+            FireSessionConnected(error);
+            if (error != 0 && FState != wsClosed) Close();
+        }
+    }
+    if (FTlsHandshaking && (events & (FD_READ | FD_CLOSE))) {
+        ContinueTlsHandshake();
+        events &= ~(FD_READ | FD_CLOSE);
     }
     if (events & FD_READ) {
         FReadNoticeDue = false;
@@ -268,6 +277,8 @@ void TCustomWSocket::DropConnectionData()
     FBufferList.clear();
     FStagePos = FStageEnd = 0;
     FReceived.Clear();
+    FTls.reset();
+    FTlsHandshaking = false;
     FReadNoticeDue = false;
     FWriteNoticePosted = false;
     FSendBlocked = false;

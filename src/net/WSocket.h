@@ -19,6 +19,8 @@
 #include "net/Buffer.h"
 #include "net/CancelledLookups.h"
 #include "net/ReceiveBuffer.h"
+#include "net/TlsCertificate.h"
+#include "net/TlsSession.h"
 
 class TCustomWait;
 
@@ -111,6 +113,27 @@ public:
     virtual int PauseNotifications();
     virtual int ResumeNotifications();
 
+    // TLS, client side. With UseTls the connection runs over TLS from its first byte: Connect's
+    // wsConnected comes once the handshake is done and the certificate checked out. StartTls
+    // upgrades a connected socket and waits up to Timeout seconds; false, with TlsError, when
+    // the handshake or the certificate fails (the connection is then closed).
+    bool UseTls() const { return FUseTls; }
+    void SetUseTls(bool Value) { FUseTls = Value; }
+    bool StartTls(int Timeout);
+    // The root certificates (a PEM file) that replace the machine's for the check; "" for the
+    // machine's own.
+    const String& TlsCAFile() const { return FTlsCAFile; }
+    void SetTlsCAFile(const String& Value) { FTlsCAFile = Value; }
+    // A certificate with exactly this SHA-256 fingerprint is accepted whatever its checks say.
+    const String& TlsTrustedFingerprint() const { return FTlsTrustedFingerprint; }
+    void SetTlsTrustedFingerprint(const String& Value) { FTlsTrustedFingerprint = Value; }
+    // Whether the connection runs over TLS now.
+    bool TlsActive() const { return FTls && FTls->Established(); }
+    // Protocol, cipher and the server's certificate, once TlsActive.
+    String TlsDescription() const;
+    // Why the last TLS attempt failed; "" after a success.
+    const String& TlsError() const { return FTlsError; }
+
     // Handles every message waiting in the thread's queue; never waits. Stops at a quit
     // request, which it leaves in the queue for the application, and then returns false.
     bool PumpMessages();
@@ -170,6 +193,8 @@ protected:
 
     // Send queue.
     void QueueData(const void* Data, int Len);
+    // Bytes as they go on the wire, after any encryption.
+    void SendBytes(const char* Data, int Len);
     void TryToSend();
 
     SOCKET FSocketHandle = INVALID_SOCKET;
@@ -223,6 +248,14 @@ protected:
     std::vector<char> FSendStage;
     int FStagePos = 0;
     int FStageEnd = 0;
+    // TLS: the session of the connection, if any, and its records received but not read yet.
+    bool FUseTls = false;
+    String FTlsCAFile;
+    String FTlsTrustedFingerprint;
+    std::unique_ptr<TTlsSession> FTls;
+    bool FTlsHandshaking = false;
+    String FTlsError;
+    std::vector<char> FCipherSpace;
 
 private:
     static LRESULT CALLBACK HiddenWindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam);
@@ -244,6 +277,14 @@ private:
 
     bool ReceiveMore();
     bool TakeLine();
+    // TLS (WSocketTls.cpp).
+    bool BeginTls();
+    void ContinueTlsHandshake();
+    void TlsEstablished();
+    void FailTls(const String& Why);
+    // A wait that ran out with the handshake still going fails it.
+    void EndTlsWait(int Timeout);
+    bool ReceiveTls();
     void EndLine();
     int Received(int Result);
     int TakeReceived(void* Buffer, int BufferSize);

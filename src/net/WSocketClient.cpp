@@ -231,6 +231,7 @@ bool TCustomWSocket::Wait(int Timeout, TSocketState WantedState)
         }
         RunWaitCtrl(Timeout);
     }
+    EndTlsWait(Timeout);
     bool reached = FState == WantedState;
     FAwaitedState = wsInvalidState;
     return reached;

@@ -27,6 +27,12 @@ const UINT ReadNoticeMs = 10;
 
 int TCustomWSocket::ReceiveData(void* Buffer, int BufferSize)
 {
+    if (FReceived.Empty() && TlsActive() && !ReceiveTls()) {
+        // Nothing whole has come yet, or the connection has ended.
+        if (FSocketHandle == INVALID_SOCKET) return 0;
+        WSASetLastError(WSAEWOULDBLOCK);
+        return Received(SOCKET_ERROR);
+    }
     if (!FReceived.Empty()) return TakeReceived(Buffer, BufferSize);
     return Received(recv(FSocketHandle, static_cast<char*>(Buffer), BufferSize, 0));
 }
@@ -111,6 +117,7 @@ void TCustomWSocket::CollectLine()
 bool TCustomWSocket::ReceiveMore()
 {
     if (FState != wsConnected) return false;
+    if (TlsActive()) return ReceiveTls();
     // As much of a stream as the buffer holds, or one whole datagram: the platform discards
     // whatever of a datagram a receive does not take.
     int received = recv(FSocketHandle, FReceived.Space(), TReceiveBuffer::Capacity, 0);

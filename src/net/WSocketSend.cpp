@@ -28,10 +28,21 @@ int TCustomWSocket::Send(const void* Data, int Len)
         ReportSocketError("Send");
         return -1;
     }
-    FAllSent = false;
     int accepted = std::max(Len, 0);
-    auto* bytes = static_cast<const char*>(Data);
-    int rest = accepted;
+    if (TlsActive()) {
+        const String records = FTls->Encrypt(static_cast<const char*>(Data), accepted);
+        SendBytes(records.data(), static_cast<int>(records.size()));
+    } else {
+        SendBytes(static_cast<const char*>(Data), accepted);
+    }
+    return accepted;
+}
+
+void TCustomWSocket::SendBytes(const char* Data, int Len)
+{
+    FAllSent = false;
+    const char* bytes = Data;
+    int rest = Len;
     // With nothing queued ahead of them, a stream's bytes go to the platform at once, and
     // only what it does not take is queued.
     if (rest > 0 && FSocketType == SOCK_STREAM && NothingQueued()) {
@@ -41,9 +52,9 @@ int TCustomWSocket::Send(const void* Data, int Len)
             QueueData(bytes, rest);
             WSASetLastError(error);
             ReportSocketError("TryToSend failed");
-            return accepted;
+            return;
         }
-        if (FSocketHandle == INVALID_SOCKET) return accepted;  // the connection is gone
+        if (FSocketHandle == INVALID_SOCKET) return;  // the connection is gone
         bytes += sent;
         rest -= sent;
     }
@@ -56,7 +67,6 @@ int TCustomWSocket::Send(const void* Data, int Len)
         FWriteNoticePosted = true;
         PostSelectEvent(FD_WRITE, 0);
     }
-    return accepted;
 }
 
 int TCustomWSocket::SendStr(const String& Str)

@@ -1,0 +1,143 @@
+// TLS on the client side of a stream connection: the handshake, run by the socket's own
+// notifications inside the usual bounded waits; the certificate check; and the records that
+// carry the bytes both ways. Readers and writers above see plain bytes, as over TCP.
+#include "net/WSocket.h"
+
+#include <cstring>
+
+namespace {
+
+// Ciphertext taken per receive: its plain text, with a record held over, fits the receive buffer.
+const int CipherChunk = 65536;
+
+}  // namespace
+
+bool TCustomWSocket::BeginTls()
+{
+    FTlsError.clear();
+    FTls.reset(new TTlsSession(FHostText));
+    String hello;
+    if (!FTls->Start(hello)) {
+        FailTls(FTls->ErrorText());
+        return false;
+    }
+    FTlsHandshaking = true;
+    SendBytes(hello.data(), static_cast<int>(hello.size()));
+    return FTlsHandshaking;
+}
+
+bool TCustomWSocket::StartTls(int Timeout)
+{
+    if (FState != wsConnected || FSocketType != SOCK_STREAM || TlsActive()) {
+        FTlsError = "TLS needs a connected stream socket without it";
+        return false;
+    }
+    if (!BeginTls()) return false;
+    // Records the server sent already are the handshake's.
+    ContinueTlsHandshake();
+    if (FTlsHandshaking) {
+        if (FMultiThreaded) {
+            DWORD deadline = GetTickCount() + Timeout * 1000;
+            while (Before(deadline) && FTlsHandshaking) PumpMessagesOrIdle();
+        } else if (CheckWaitCtrl()) {
+            RunWaitCtrl(Timeout);
+        }
+    }
+    EndTlsWait(Timeout);
+    return TlsActive();
+}
+
+void TCustomWSocket::EndTlsWait(int Timeout)
+{
+    if (FTlsHandshaking) FailTls("the TLS handshake did not complete within " + IntToStr(Timeout) + " s");
+}
+
+void TCustomWSocket::ContinueTlsHandshake()
+{
+    if (FCipherSpace.empty()) FCipherSpace.resize(CipherChunk);
+    while (FTlsHandshaking) {
+        int received = recv(FSocketHandle, FCipherSpace.data(), CipherChunk, 0);
+        if (received == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) return;
+        if (received <= 0) {
+            FailTls("the server closed the connection during the TLS handshake");
+            return;
+        }
+        String reply;
+        TTlsSession::TResult result = FTls->Handshake(FCipherSpace.data(), received, reply);
+        if (!reply.empty()) SendBytes(reply.data(), static_cast<int>(reply.size()));
+        if (result == TTlsSession::tlsFailed) FailTls(FTls->ErrorText());
+        else if (result == TTlsSession::tlsDone) TlsEstablished();
+    }
+}
+
+void TCustomWSocket::TlsEstablished()
+{
+    TCertificateCheck check;
+    String problem = FTlsCAFile.empty() ? "" : check.UseCAFile(FTlsCAFile);
+    if (problem.empty()) problem = check.Verify(FTls->PeerCertificate(), FHostText);
+    const String fingerprint = FTls->PeerCertificate() ? Sha256Fingerprint(FTls->PeerCertificate()) : "";
+    if (!problem.empty() && (FTlsTrustedFingerprint.empty() || fingerprint != FTlsTrustedFingerprint)) {
+        FailTls("certificate refused: " + problem + " (SHA-256 " + fingerprint + ")");
+        return;
+    }
+    FTlsHandshaking = false;
+    // Records that came with the handshake's last one wait in the session for a reader.
+    PostSelectEvent(FD_READ, 0);
+    if (FState == wsConnecting) {
+        MoveToState(wsConnected);
+        FireSessionConnected(0);
+    } else {
+        StopWaitCtrl();
+    }
+}
+
+void TCustomWSocket::FailTls(const String& Why)
+{
+    FTlsError = Why;
+    FTlsHandshaking = false;
+    StopWaitCtrl();
+    if (FSocketHandle != INVALID_SOCKET) Abort();
+}
+
+bool TCustomWSocket::ReceiveTls()
+{
+    String plain, reply;
+    // Records decrypted but held over come first; then as many receives as one record needs.
+    TTlsSession::TResult result = FTls->Decrypt(nullptr, 0, plain, reply);
+    while (plain.empty() && result == TTlsSession::tlsNeedMore) {
+        int received = recv(FSocketHandle, FCipherSpace.data(), CipherChunk, 0);
+        if (received == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) return false;
+        if (received == 0 || (received == SOCKET_ERROR && WSAGetLastError() == WSAECONNRESET)) {
+            result = TTlsSession::tlsClosed;
+            break;
+        }
+        if (received == SOCKET_ERROR) {
+            ReportSocketError("ReadLine");
+            return false;
+        }
+        result = FTls->Decrypt(FCipherSpace.data(), received, plain, reply);
+    }
+    if (!reply.empty()) SendBytes(reply.data(), static_cast<int>(reply.size()));
+    if (result == TTlsSession::tlsFailed) {
+        FTlsError = FTls->ErrorText();
+        result = TTlsSession::tlsClosed;
+    }
+    if (plain.empty()) {
+        if (result == TTlsSession::tlsClosed) {
+            EndLine();
+            Close();
+        }
+        return false;
+    }
+    std::memcpy(FReceived.Space(), plain.data(), plain.size());
+    FReceived.Filled(static_cast<int>(plain.size()));
+    return true;
+}
+
+String TCustomWSocket::TlsDescription() const
+{
+    if (!TlsActive()) return "";
+    String text = FTls->ConnectionText();
+    if (FTls->PeerCertificate()) text += "; " + CertificateText(FTls->PeerCertificate());
+    return text;
+}

@@ -1,0 +1,172 @@
+// TWSocket over TLS, against openssl's servers (each sends every line back reversed) and the
+// scripted peer for servers that are no TLS servers at all.
+#include <cstdio>
+#include <cstdlib>
+
+#include "SocketTestKit.h"
+#include "support/Pop3Server.h"
+
+namespace {
+
+using namespace PeerScript;
+
+std::string TlsFile(const char* name)
+{
+    const char* dir = std::getenv("TLS_SERVER_DIR");
+    return Pop3ServerFile(dir ? dir : "", name);
+}
+
+std::string TlsPort(const char* server)
+{
+    int port = 0;
+    if (std::FILE* f = std::fopen(TlsFile((std::string(server) + ".port").c_str()).c_str(), "r")) {
+        if (std::fscanf(f, "%d", &port) != 1) port = 0;
+        std::fclose(f);
+    }
+    return std::to_string(port);
+}
+
+class TlsSocketTest : public SocketTest {
+protected:
+    std::unique_ptr<TProbeSocket> TlsSocket(const std::string& port)
+    {
+        auto socket = std::make_unique<TProbeSocket>(nullptr);
+        socket->SetMultiThreaded(true);
+        socket->SetProto("tcp");
+        socket->SetPort(port);
+        socket->SetAddr("localhost");
+        socket->SetUseTls(true);
+        socket->SetTlsCAFile(TlsFile("pki\\ca.pem"));
+        return socket;
+    }
+};
+
+TEST_F(TlsSocketTest, ConnectedOverTlsLinesGoBothWaysAsOverTcp)
+{
+    auto socket = TlsSocket(TlsPort("good"));
+    TEventLog log;
+    log.Attach(*socket);
+    socket->Connect();
+    ASSERT_TRUE(socket->Wait(10, wsConnected)) << socket->TlsError();
+    EXPECT_TRUE(socket->TlsActive());
+    EXPECT_EQ(socket->TlsError(), "");
+    EXPECT_EQ(log.Count("SessionConnected 0"), 1);
+    EXPECT_NE(socket->TlsDescription().find("subject localhost, issuer Varnel Test Root"), std::string::npos)
+        << socket->TlsDescription();
+
+    // Two lines in one send; a line longer than the line limit comes in two pieces.
+    socket->SendStr("first\r\nsecond\r\n");
+    String line;
+    socket->ReadLine(10, line);
+    EXPECT_EQ(line, "tsrif");
+    socket->ReadLine(10, line);
+    EXPECT_EQ(line, "dnoces");
+    socket->SendStr(std::string(300, 'z') + "a\r\n");
+    socket->ReadLine(10, line);
+    EXPECT_EQ(line, "a" + std::string(253, 'z'));
+    socket->ReadLine(10, line);
+    EXPECT_EQ(line, std::string(47, 'z'));
+    socket->Close();
+    EXPECT_FALSE(socket->TlsActive());
+}
+
+// A certificate that does not check out ends the connection before anything else is sent.
+TEST_F(TlsSocketTest, ARefusedCertificateEndsTheConnectionWithItsReason)
+{
+    struct TCase {
+        const char* server;
+        const char* reason;
+    };
+    const TCase cases[] = {
+        {"other-name", "certificate refused: the certificate is not for the name localhost (SHA-256 "},
+        {"expired", "certificate refused: the certificate has expired or is not valid yet (SHA-256 "},
+        {"unknown", "certificate refused: the certificate's issuer is not trusted (SHA-256 "},
+        {"partial", "certificate refused: the certificate's chain is incomplete (issuer unknown) (SHA-256 "},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.server);
+        auto socket = TlsSocket(TlsPort(c.server));
+        socket->Connect();
+        EXPECT_FALSE(socket->Wait(10, wsConnected));
+        EXPECT_EQ(socket->State(), wsClosed);
+        EXPECT_EQ(socket->TlsError().rfind(c.reason, 0), 0u) << socket->TlsError();
+    }
+}
+
+TEST_F(TlsSocketTest, APinnedFingerprintAcceptsThatCertificateOnly)
+{
+    // Learn the fingerprint from a refusal, as a user would.
+    auto socket = TlsSocket(TlsPort("other-name"));
+    socket->Connect();
+    ASSERT_FALSE(socket->Wait(10, wsConnected));
+    const std::string error = socket->TlsError();
+    const size_t at = error.find("SHA-256 ");
+    ASSERT_NE(at, std::string::npos);
+    const std::string fingerprint = error.substr(at + 8, error.size() - at - 9);
+
+    socket->SetProto("tcp");
+    socket->SetPort(TlsPort("other-name"));
+    socket->SetAddr("localhost");
+    socket->SetTlsTrustedFingerprint(fingerprint);
+    socket->Connect();
+    EXPECT_TRUE(socket->Wait(10, wsConnected)) << socket->TlsError();
+    socket->Close();
+
+    // Another certificate with the same subject is refused all the same.
+    socket->SetProto("tcp");
+    socket->SetPort(TlsPort("expired"));
+    socket->SetAddr("localhost");
+    socket->Connect();
+    EXPECT_FALSE(socket->Wait(10, wsConnected));
+    EXPECT_NE(socket->TlsError().find("expired"), std::string::npos) << socket->TlsError();
+}
+
+// Servers that are no TLS servers: a clear failure within the time limit, and the component
+// connects as well as ever afterwards.
+TEST_F(TlsSocketTest, AServerThatDoesNotSpeakTlsFailsTheHandshake)
+{
+    struct TCase {
+        const char* name;
+        std::vector<TStep> script;
+        const char* reason;
+    };
+    const TCase cases[] = {
+        {"garbage", {Send("+OK this is no TLS record\r\n"), Pause(300)}, "TLS handshake failed"},
+        {"close", {Receive(5), Close()}, "the server closed the connection during the TLS handshake"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TScriptedPeer peer(c.script);
+        auto socket = TlsSocket(peer.PortText());
+        socket->Connect();
+        DWORD start = GetTickCount();
+        EXPECT_FALSE(socket->Wait(10, wsConnected));
+        EXPECT_LT(GetTickCount() - start, 5000u);
+        EXPECT_EQ(socket->TlsError().rfind(c.reason, 0), 0u) << socket->TlsError();
+        EXPECT_EQ(socket->State(), wsClosed);
+
+        socket->SetProto("tcp");
+        socket->SetPort(TlsPort("good"));
+        socket->SetAddr("localhost");
+        socket->Connect();
+        EXPECT_TRUE(socket->Wait(10, wsConnected)) << socket->TlsError();
+        socket->Close();
+    }
+}
+
+TEST_F(TlsSocketTest, StartTlsUpgradesAConnectedSocket)
+{
+    auto socket = TlsSocket(TlsPort("good"));
+    socket->SetUseTls(false);
+    socket->Connect();
+    ASSERT_TRUE(socket->Wait(10, wsConnected));
+    EXPECT_FALSE(socket->TlsActive());
+    ASSERT_TRUE(socket->StartTls(10)) << socket->TlsError();
+    EXPECT_TRUE(socket->TlsActive());
+    socket->SendStr("upgraded\r\n");
+    String line;
+    socket->ReadLine(10, line);
+    EXPECT_EQ(line, "dedargpu");
+}
+
+}  // namespace
