@@ -81,7 +81,8 @@ String TCertificateCheck::UseCAFile(const String& FileName)
         std::vector<BYTE> der(size);
         if (CryptStringToBinaryA(block.c_str(), static_cast<DWORD>(block.size()), CRYPT_STRING_BASE64HEADER, der.data(),
                                  &size, nullptr, nullptr) &&
-            CertAddEncodedCertificateToStore(roots, X509_ASN_ENCODING, der.data(), size, CERT_STORE_ADD_ALWAYS, nullptr))
+            CertAddEncodedCertificateToStore(roots, X509_ASN_ENCODING, der.data(), size, CERT_STORE_ADD_ALWAYS,
+                                             nullptr))
             ++added;
     }
     if (added == 0) {
@@ -110,7 +111,8 @@ String TCertificateCheck::Verify(PCCERT_CONTEXT Certificate, const String& Serve
     CERT_CHAIN_PARA chainPara = {};
     chainPara.cbSize = sizeof chainPara;
     PCCERT_CHAIN_CONTEXT chain = nullptr;
-    if (!CertGetCertificateChain(FEngine, Certificate, nullptr, Certificate->hCertStore, &chainPara, 0, nullptr, &chain))
+    if (!CertGetCertificateChain(FEngine, Certificate, nullptr, Certificate->hCertStore, &chainPara, 0, nullptr,
+                                 &chain))
         return "the certificate's chain cannot be built (" + Hex(GetLastError()) + ")";
     std::wstring name = Wide(ServerName);
     SSL_EXTRA_CERT_CHAIN_POLICY_PARA ssl = {};

@@ -18,6 +18,20 @@ SecBuffer Buffer(unsigned long type, void* data = nullptr, unsigned long size = 
     return b;
 }
 
+// The platform's TLS, loaded when first used: under Wine the library starts WinSock as it
+// loads, which a program that never speaks TLS should not have done to it.
+PSecurityFunctionTableA Sspi()
+{
+    static const PSecurityFunctionTableA table = [] {
+        HMODULE module = LoadLibraryA("secur32.dll");
+        auto init = module ? reinterpret_cast<INIT_SECURITY_INTERFACE_A>(
+                                 reinterpret_cast<void*>(GetProcAddress(module, "InitSecurityInterfaceA")))
+                           : nullptr;
+        return init ? init() : nullptr;
+    }();
+    return table;
+}
+
 String ProtocolName(DWORD protocol)
 {
     if (protocol & SP_PROT_TLS1_3_CLIENT) return "TLS 1.3";
@@ -54,8 +68,8 @@ TTlsSession::TTlsSession(const String& ServerName) : FServerName(ServerName)
 TTlsSession::~TTlsSession()
 {
     if (FPeerCertificate) CertFreeCertificateContext(FPeerCertificate);
-    if (FHaveContext) DeleteSecurityContext(&FContext);
-    if (FHaveCredentials) FreeCredentialsHandle(&FCredentials);
+    if (FHaveContext) Sspi()->DeleteSecurityContext(&FContext);
+    if (FHaveCredentials) Sspi()->FreeCredentialsHandle(&FCredentials);
 }
 
 TTlsSession::TResult TTlsSession::Fail(const char* Step, SECURITY_STATUS Status)
@@ -72,6 +86,10 @@ TTlsSession::TResult TTlsSession::Fail(const char* Step, SECURITY_STATUS Status)
 
 bool TTlsSession::Start(String& Output)
 {
+    if (!Sspi()) {
+        FErrorText = "TLS is not available: the platform's secur32.dll cannot be loaded";
+        return false;
+    }
     // TLS 1.2 and newer only; a platform without 1.3 (Wine 8) refuses the pair, then 1.2 alone.
     SECURITY_STATUS status = SEC_E_UNSUPPORTED_FUNCTION;
     for (DWORD protocols : {DWORD(SP_PROT_TLS1_2_CLIENT | SP_PROT_TLS1_3_CLIENT), DWORD(SP_PROT_TLS1_2_CLIENT)}) {
@@ -80,8 +98,8 @@ bool TTlsSession::Start(String& Output)
         cred.grbitEnabledProtocols = protocols;
         // The certificate is judged by the caller, against the name the user typed.
         cred.dwFlags = SCH_CRED_MANUAL_CRED_VALIDATION | SCH_CRED_NO_DEFAULT_CREDS;
-        status = AcquireCredentialsHandleA(nullptr, const_cast<char*>(UNISP_NAME_A), SECPKG_CRED_OUTBOUND, nullptr,
-                                           &cred, nullptr, nullptr, &FCredentials, nullptr);
+        status = Sspi()->AcquireCredentialsHandleA(nullptr, const_cast<char*>(UNISP_NAME_A), SECPKG_CRED_OUTBOUND,
+                                                   nullptr, &cred, nullptr, nullptr, &FCredentials, nullptr);
         if (status == SEC_E_OK) break;
     }
     if (status != SEC_E_OK) {
@@ -93,8 +111,9 @@ bool TTlsSession::Start(String& Output)
     SecBuffer out[1] = {Buffer(SECBUFFER_TOKEN)};
     SecBufferDesc outDesc = {SECBUFFER_VERSION, 1, out};
     ULONG attributes = 0;
-    status = InitializeSecurityContextA(&FCredentials, nullptr, const_cast<char*>(FServerName.c_str()), ContextFlags,
-                                        0, 0, nullptr, 0, &FContext, &outDesc, &attributes, nullptr);
+    status = Sspi()->InitializeSecurityContextA(&FCredentials, nullptr, const_cast<char*>(FServerName.c_str()),
+                                                ContextFlags, 0, 0, nullptr, 0, &FContext, &outDesc, &attributes,
+                                                nullptr);
     if (status != SEC_I_CONTINUE_NEEDED) {
         Fail("handshake", status);
         return false;
@@ -109,7 +128,7 @@ void TTlsSession::TakeTokens(SecBufferDesc& Out, String& Output)
     for (unsigned long i = 0; i < Out.cBuffers; ++i) {
         SecBuffer& b = Out.pBuffers[i];
         if (b.pvBuffer && b.cbBuffer) Output.append(static_cast<const char*>(b.pvBuffer), b.cbBuffer);
-        if (b.pvBuffer) FreeContextBuffer(b.pvBuffer);
+        if (b.pvBuffer) Sspi()->FreeContextBuffer(b.pvBuffer);
         b.pvBuffer = nullptr;
     }
 }
@@ -139,8 +158,9 @@ TTlsSession::TResult TTlsSession::ContinueHandshake(String& Output)
         SecBuffer out[2] = {Buffer(SECBUFFER_TOKEN), Buffer(SECBUFFER_ALERT)};
         SecBufferDesc outDesc = {SECBUFFER_VERSION, 2, out};
         ULONG attributes = 0;
-        SECURITY_STATUS status = InitializeSecurityContextA(&FCredentials, &FContext, nullptr, ContextFlags, 0, 0,
-                                                            &inDesc, 0, nullptr, &outDesc, &attributes, nullptr);
+        SECURITY_STATUS status = Sspi()->InitializeSecurityContextA(&FCredentials, &FContext, nullptr, ContextFlags,
+                                                                    0, 0, &inDesc, 0, nullptr, &outDesc, &attributes,
+                                                                    nullptr);
         if (status == SEC_E_INCOMPLETE_MESSAGE) return tlsNeedMore;
         TakeTokens(outDesc, Output);
         if (status != SEC_E_OK && status != SEC_I_CONTINUE_NEEDED) return Fail("handshake", status);
@@ -149,9 +169,9 @@ TTlsSession::TResult TTlsSession::ContinueHandshake(String& Output)
         FIncoming.erase(0, FIncoming.size() - extra);
         if (status == SEC_E_OK) {
             FEstablished = true;
-            status = QueryContextAttributesA(&FContext, SECPKG_ATTR_STREAM_SIZES, &FSizes);
+            status = Sspi()->QueryContextAttributesA(&FContext, SECPKG_ATTR_STREAM_SIZES, &FSizes);
             if (status != SEC_E_OK) return Fail("handshake", status);
-            QueryContextAttributesA(&FContext, SECPKG_ATTR_REMOTE_CERT_CONTEXT, &FPeerCertificate);
+            Sspi()->QueryContextAttributesA(&FContext, SECPKG_ATTR_REMOTE_CERT_CONTEXT, &FPeerCertificate);
             return tlsDone;
         }
     }
@@ -165,7 +185,7 @@ TTlsSession::TResult TTlsSession::Decrypt(const char* Data, int Len, String& Pla
         SecBuffer buffers[4] = {Buffer(SECBUFFER_DATA, &FIncoming[0], static_cast<unsigned long>(FIncoming.size())),
                                 Buffer(SECBUFFER_EMPTY), Buffer(SECBUFFER_EMPTY), Buffer(SECBUFFER_EMPTY)};
         SecBufferDesc desc = {SECBUFFER_VERSION, 4, buffers};
-        SECURITY_STATUS status = DecryptMessage(&FContext, &desc, 0, nullptr);
+        SECURITY_STATUS status = Sspi()->DecryptMessage(&FContext, &desc, 0, nullptr);
         if (status == SEC_E_INCOMPLETE_MESSAGE) return tlsNeedMore;
         if (status == SEC_I_CONTEXT_EXPIRED) {
             FIncoming.clear();
@@ -174,7 +194,8 @@ TTlsSession::TResult TTlsSession::Decrypt(const char* Data, int Len, String& Pla
         if (status != SEC_E_OK && status != SEC_I_RENEGOTIATE) return Fail("receive", status);
         size_t extra = 0;
         for (SecBuffer& b : buffers) {
-            if (b.BufferType == SECBUFFER_DATA && b.cbBuffer) Plain.append(static_cast<const char*>(b.pvBuffer), b.cbBuffer);
+            if (b.BufferType == SECBUFFER_DATA && b.cbBuffer)
+                Plain.append(static_cast<const char*>(b.pvBuffer), b.cbBuffer);
             if (b.BufferType == SECBUFFER_EXTRA) extra = b.cbBuffer;
         }
         FIncoming.erase(0, FIncoming.size() - extra);
@@ -203,7 +224,7 @@ String TTlsSession::Encrypt(const char* Data, int Len)
                                 Buffer(SECBUFFER_STREAM_TRAILER, &message[FSizes.cbHeader + chunk], FSizes.cbTrailer),
                                 Buffer(SECBUFFER_EMPTY)};
         SecBufferDesc desc = {SECBUFFER_VERSION, 4, buffers};
-        if (EncryptMessage(&FContext, 0, &desc, 0) != SEC_E_OK) break;
+        if (Sspi()->EncryptMessage(&FContext, 0, &desc, 0) != SEC_E_OK) break;
         records.append(message.data(), buffers[0].cbBuffer + buffers[1].cbBuffer + buffers[2].cbBuffer);
         Data += chunk;
         Len -= chunk;
@@ -217,13 +238,13 @@ String TTlsSession::Shutdown()
     DWORD type = SCHANNEL_SHUTDOWN;
     SecBuffer in[1] = {Buffer(SECBUFFER_TOKEN, &type, sizeof type)};
     SecBufferDesc inDesc = {SECBUFFER_VERSION, 1, in};
-    if (ApplyControlToken(&FContext, &inDesc) != SEC_E_OK) return "";
+    if (Sspi()->ApplyControlToken(&FContext, &inDesc) != SEC_E_OK) return "";
     SecBuffer out[1] = {Buffer(SECBUFFER_TOKEN)};
     SecBufferDesc outDesc = {SECBUFFER_VERSION, 1, out};
     ULONG attributes = 0;
     String output;
-    InitializeSecurityContextA(&FCredentials, &FContext, nullptr, ContextFlags, 0, 0, nullptr, 0, nullptr, &outDesc,
-                               &attributes, nullptr);
+    Sspi()->InitializeSecurityContextA(&FCredentials, &FContext, nullptr, ContextFlags, 0, 0, nullptr, 0, nullptr,
+                                       &outDesc, &attributes, nullptr);
     TakeTokens(outDesc, output);
     FEstablished = false;
     return output;
@@ -232,8 +253,8 @@ String TTlsSession::Shutdown()
 String TTlsSession::ConnectionText() const
 {
     SecPkgContext_ConnectionInfo info = {};
-    if (QueryContextAttributesA(const_cast<CtxtHandle*>(&FContext), SECPKG_ATTR_CONNECTION_INFO, &info) != SEC_E_OK)
-        return "TLS";
+    auto* context = const_cast<CtxtHandle*>(&FContext);
+    if (Sspi()->QueryContextAttributesA(context, SECPKG_ATTR_CONNECTION_INFO, &info) != SEC_E_OK) return "TLS";
     return ProtocolName(info.dwProtocol) + ", " + CipherName(info.aiCipher, info.dwCipherStrength) + ", " +
            ExchangeName(info.aiExch);
 }

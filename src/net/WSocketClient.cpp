@@ -256,6 +256,11 @@ void TCustomWSocket::TearDown(bool Graceful)
         return;
     }
     if (FState == wsClosed) return;
+    if (Graceful && TlsActive()) {
+        // The close_notify alert tells the server the session ended on purpose; best effort.
+        const String notify = FTls->Shutdown();
+        Transmit(notify.data(), static_cast<int>(notify.size()));
+    }
     if (Graceful) ShutdownSocket(2);
     int result = closesocket(FSocketHandle);
     while (result == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) {

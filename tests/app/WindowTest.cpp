@@ -348,7 +348,8 @@ TEST_F(WindowTest, AWholeDialogueWithTheServerLandsInTheTranscript)
     mark = Transcript().size();
     form->InfoLabel->SetCaption("");
     Keyboard::Chord({VK_MENU, 'D'});
-    ASSERT_TRUE(PumpUntil([&] { return form->InfoLabel->Caption() == "Quit ok"; }, 30000)) << form->InfoLabel->Caption();
+    ASSERT_TRUE(PumpUntil([&] { return form->InfoLabel->Caption() == "Quit ok"; }, 30000))
+        << form->InfoLabel->Caption();
     ExpectTranscriptFrom(mark, {"> QUIT", "< +OK..."});
     EXPECT_EQ(form->Pop3Client->ProtocolState(), pop3Disconnected);
 
