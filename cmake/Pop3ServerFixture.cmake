@@ -7,7 +7,8 @@ function(add_pop3_server_fixture fixture dir)  # [PORT]
   set_tests_properties(${fixture}_stop PROPERTIES FIXTURES_CLEANUP ${fixture} TIMEOUT 60)
 endfunction()
 
-add_pop3_server_fixture(pop3_server ${CMAKE_BINARY_DIR}/pop3server)
+# It offers TLS too (STLS, and POP3 over TLS on the port in its tls-port file).
+add_pop3_server_fixture(pop3_server ${CMAKE_BINARY_DIR}/pop3server --tls)
 # The window's client asks for the POP3 service by name, so its server listens on port 110.
 add_pop3_server_fixture(pop3_server_110 ${CMAKE_BINARY_DIR}/pop3server-110 110)
 

@@ -51,6 +51,7 @@ const char* const LostConnection = "-ERR Disconneced unexpectedly";
 
 const TIdentMap Pop3StateNames{"pop3Disconnected", "pop3WaitingUser", "pop3WaitingPass", "pop3Transaction",
                                "pop3Update"};
+const TIdentMap Pop3SecurityNames{"pop3Plain", "pop3Tls", "pop3StartTls"};
 
 const TPropList& TPop3Client::Published()
 {
@@ -82,6 +83,9 @@ const TPropList& TPop3Client::Published()
         Property("OnUidlBegin", &C::OnUidlBegin),
         Property("OnUidlEnd", &C::OnUidlEnd),
         Property("OnUidlLine", &C::OnUidlLine),
+        // After the older list, so that descriptions without them read as before.
+        Property("Security", &C::Security, &C::SetSecurity, Pop3SecurityNames),
+        Property("CAFile", &C::CAFile, &C::SetCAFile),
     });
     return list;
 }
@@ -208,6 +212,9 @@ bool TPop3Client::Connect()
         FWSocket->SetProto("tcp");
         FWSocket->SetPort(FPort);
         FWSocket->SetAddr(FHost);
+        FWSocket->SetUseTls(FSecurity == pop3Tls);
+        FWSocket->SetTlsCAFile(FCAFile);
+        FWSocket->SetTlsTrustedFingerprint(FTrustedCertificate);
         FWSocket->OnDataAvailable = nullptr;
         FWSocket->Connect();
     } catch (const ESocketException& E) {
@@ -217,11 +224,14 @@ bool TPop3Client::Connect()
         return Fail("-ERR " + E.Message());
     }
     if (!FWSocket->Wait(FTimeOut, wsConnected)) {
-        Fail("-ERR Can't connect to host '" + FHost + "'");
+        // A TLS failure says which check failed.
+        const String& tls = FWSocket->TlsError();
+        Fail(tls.empty() ? "-ERR Can't connect to host '" + FHost + "'" : "-ERR " + tls);
         FWSocket->Close();
         return false;
     }
     Display("Connected with POP3 server");
+    if (FWSocket->TlsActive()) Display("TLS: " + FWSocket->TlsDescription());
     // A greeting cut short by the time limit is no greeting: its rest would answer USER.
     if (!GetResponse() || FTimedOut) {
         FErrorMessage = FLastResponse;
@@ -229,7 +239,26 @@ bool TPop3Client::Connect()
         return false;
     }
     FTimeStamp = Pop3Text::TimeStamp(FLastResponse);
+    if (FSecurity == pop3StartTls && !StartTls()) return false;
     return SetProtocolState(pop3WaitingUser);
+}
+
+bool TPop3Client::StartTls()
+{
+    if (!Exchange("STLS")) {
+        // Never a log-in in plain text when the session was to be protected.
+        if (FWSocket->State() == wsConnected)
+            Fail("-ERR The server does not offer STLS: nothing of the log-in was sent");
+        FWSocket->Close();
+        return false;
+    }
+    if (!FWSocket->StartTls(FTimeOut)) {
+        Fail("-ERR " + FWSocket->TlsError());
+        FWSocket->Close();
+        return false;
+    }
+    Display("TLS: " + FWSocket->TlsDescription());
+    return true;
 }
 
 bool TPop3Client::User()

@@ -19,8 +19,13 @@ enum TPop3State : uint8_t {
     pop3Update,  // declared for completeness; no operation enters it
 };
 
+// How a session is protected: plain text, TLS from the first byte (pop3s), or plain text
+// upgraded by STLS right after the greeting (RFC 2595).
+enum TPop3Security : uint8_t { pop3Plain, pop3Tls, pop3StartTls };
+
 class TIdentMap;
-extern const TIdentMap Pop3StateNames;  // for the published ProtocolState
+extern const TIdentMap Pop3StateNames;     // for the published ProtocolState
+extern const TIdentMap Pop3SecurityNames;  // for the published Security
 
 using TPop3Display = TMethod<void(TObject* Sender, const String& Msg)>;
 
@@ -67,6 +72,15 @@ public:
     const String& MsgUidl() const { return FMsgUidl; }
     int32_t MsgLines() const { return FMsgLines; }
     void SetMsgLines(int32_t value) { FMsgLines = value; }
+    TPop3Security Security() const { return FSecurity; }
+    void SetSecurity(TPop3Security value) { FSecurity = value; }
+    // Root certificates (a PEM file) that this client's TLS checks trust instead of the
+    // machine's; "" for the machine's own.
+    const String& CAFile() const { return FCAFile; }
+    void SetCAFile(const String& value) { FCAFile = value; }
+    // The SHA-256 fingerprint of one certificate the user trusts for Host whatever its checks say.
+    const String& TrustedCertificate() const { return FTrustedCertificate; }
+    void SetTrustedCertificate(const String& value) { FTrustedCertificate = value; }
     // The greeting's "<...>" part, kept for APOP; no command of this client uses it.
     const String& TimeStamp() const { return FTimeStamp; }
 
@@ -105,6 +119,8 @@ private:
     // The one way the protocol state changes. It follows the connection: once that is gone the
     // session is disconnected, whatever the last reply said, and the change fails.
     bool SetProtocolState(TPop3State NewState);
+    // STLS and the handshake after it; false, with the connection closed, unless both succeed.
+    bool StartTls();
     // One command and its status reply.
     bool Exchange(const String& Command);
     // A reply not complete within TimeOut: reported, and the session closed.
@@ -131,6 +147,9 @@ private:
     int32_t FMsgNum = 0;
     String FMsgUidl;
     int32_t FMsgLines = 0;
+    TPop3Security FSecurity = pop3Plain;
+    String FCAFile;
+    String FTrustedCertificate;
 };
 
 // Makes TPop3Client known to stored descriptions.

@@ -35,12 +35,12 @@ TEST(Pop3ClientComponent, PublishesInOrderAndStoresTheWritableOnes)
                          "Name", "Tag", "Host", "Port", "UserName", "PassWord", "Wait", "TimeOut", "ErrorMessage",
                          "LastResponse", "ProtocolState", "MsgCount", "MsgSize", "MsgLines", "MsgNum", "MsgUidl",
                          "OnDisplay", "OnMessageBegin", "OnMessageEnd", "OnMessageLine", "OnListBegin", "OnListEnd",
-                         "OnListLine", "OnUidlBegin", "OnUidlEnd", "OnUidlLine"}));
+                         "OnListLine", "OnUidlBegin", "OnUidlEnd", "OnUidlLine", "Security", "CAFile"}));
     // The password is never written into a stored form.
     EXPECT_EQ(stored, (std::vector<String>{"Name", "Tag", "Host", "Port", "UserName", "Wait", "TimeOut",
                                            "MsgLines", "MsgNum", "OnDisplay", "OnMessageBegin", "OnMessageEnd",
                                            "OnMessageLine", "OnListBegin", "OnListEnd", "OnListLine", "OnUidlBegin",
-                                           "OnUidlEnd", "OnUidlLine"}));
+                                           "OnUidlEnd", "OnUidlLine", "Security", "CAFile"}));
 }
 
 TEST(Pop3ClientComponent, IsRegisteredForStoredDescriptions)

@@ -25,6 +25,8 @@ inline constexpr Pop3Account kPop3Small{"small", "small-pw", 3};
 inline constexpr Pop3Account kPop3Dots{"dots", "dots-pw", 3};
 // For tests that delete: the other accounts stay as they are.
 inline constexpr Pop3Account kPop3Dele{"dele", "dele-pw", 3};
+// For the tests over TLS, which delete too.
+inline constexpr Pop3Account kPop3Secure{"secure", "secure-pw", 3};
 // Only after `scripts/make-mailboxes DIR --bench`.
 inline constexpr Pop3Account kPop3Big{"big", "big-pw", 100000};
 inline constexpr Pop3Account kPop3Huge{"huge", "huge-pw", 1};
@@ -41,8 +43,9 @@ inline std::string Pop3ServerFile(const char* dir, const char* name) {
   return path + name;
 }
 
-// The server's port, or 0 with the reason in *why (or on stderr when why is null).
-inline int Pop3ServerPort(std::string* why = nullptr) {
+// The server's port (or with tls, its port for POP3 over TLS), or 0 with the reason in *why
+// (or on stderr when why is null).
+inline int Pop3ServerPort(std::string* why = nullptr, bool tls = false) {
   std::string problem;
   int port = 0;
   const char* dir = std::getenv("POP3_SERVER_DIR");
@@ -50,7 +53,7 @@ inline int Pop3ServerPort(std::string* why = nullptr) {
     problem = "POP3_SERVER_DIR is not set: run the test through ctest, or start scripts/pop3-server "
               "and set POP3_SERVER_DIR to its folder";
   } else {
-    std::string file = Pop3ServerFile(dir, "port");
+    std::string file = Pop3ServerFile(dir, tls ? "tls-port" : "port");
     if (std::FILE* f = std::fopen(file.c_str(), "r")) {
       if (std::fscanf(f, "%d", &port) != 1 || port <= 0 || port > 65535) {
         port = 0;

@@ -1,0 +1,149 @@
+// TPop3Client over TLS: Dovecot with the test PKI's "localhost" certificate, both as pop3s and
+// with STLS; the scripted peer for a server without STLS.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "classlib/Published.h"
+#include "pop3/Pop3Cli.h"
+#include "support/Pop3Server.h"
+#include "support/ScriptedPeer.h"
+#include "wait/Wait.h"
+
+namespace {
+
+using namespace PeerScript;
+using Lines = std::vector<String>;
+
+String CAFile()
+{
+    const char* dir = std::getenv("POP3_SERVER_DIR");
+    return Pop3ServerFile(dir ? dir : "", "pki\\ca.pem");
+}
+
+class Pop3TlsTest : public testing::Test {
+protected:
+    Pop3TlsTest()
+    {
+        wait = new TWait(&owner);
+        client = new TPop3Client(&owner);
+        client->SetWait(wait);
+        client->SetTimeOut(30);
+        client->SetUserName(kPop3Secure.user);
+        client->SetPassWord(kPop3Secure.pass);
+        client->OnDisplay = TPop3Display::Of(display);
+    }
+    ~Pop3TlsTest() override
+    {
+        for (const String& line : transcript) EXPECT_EQ(line.find(kPop3Secure.pass), String::npos) << line;
+    }
+
+    void Serve(TPop3Security security)
+    {
+        std::string why;
+        const int port = Pop3ServerPort(&why, security == pop3Tls);
+        ASSERT_NE(port, 0) << why;
+        client->SetHost("localhost");  // the name the certificate carries
+        client->SetPort(IntToStr(port));
+        client->SetSecurity(security);
+        client->SetCAFile(CAFile());
+    }
+
+    // The session's transcript without its TLS steps: what a plain session shows.
+    Lines WithoutTls() const
+    {
+        Lines plain;
+        for (size_t i = 0; i < transcript.size(); ++i) {
+            if (transcript[i].rfind("TLS: ", 0) == 0) continue;
+            if (transcript[i] == "> STLS") {
+                ++i;  // and its reply
+                continue;
+            }
+            plain.push_back(transcript[i]);
+        }
+        return plain;
+    }
+
+    TComponent owner{nullptr};
+    TWait* wait = nullptr;
+    TPop3Client* client = nullptr;
+    Lines transcript;
+    std::function<void(TObject*, const String&)> display = [this](TObject*, const String& msg) {
+        transcript.push_back(msg);
+    };
+};
+
+// The same session over pop3s, over STLS and in plain text: the TLS steps are the only difference.
+TEST_F(Pop3TlsTest, ASessionOverTlsShowsTheSameTranscriptWithItsTlsLine)
+{
+    Lines plain;
+    for (TPop3Security security : {pop3Plain, pop3Tls, pop3StartTls}) {
+        SCOPED_TRACE(*Pop3SecurityNames.NameOf(security));
+        transcript.clear();
+        Serve(security);
+        client->SetMsgNum(0);
+        ASSERT_TRUE(client->List()) << client->ErrorMessage();
+        client->SetMsgNum(1);
+        client->SetMsgLines(2);
+        ASSERT_TRUE(client->Top()) << client->ErrorMessage();
+        ASSERT_TRUE(client->Quit());
+        if (security == pop3Plain) {
+            plain = transcript;
+            continue;
+        }
+        const size_t tlsLine = security == pop3Tls ? 1 : 4;
+        ASSERT_GT(transcript.size(), tlsLine);
+        EXPECT_EQ(transcript[tlsLine].rfind("TLS: TLS 1.", 0), 0u) << transcript[tlsLine];
+        EXPECT_NE(transcript[tlsLine].find("; subject localhost, issuer Varnel Test Root, expires "), String::npos);
+        EXPECT_NE(transcript[tlsLine].find(", SHA-256 "), String::npos);
+        if (security == pop3StartTls) {
+            EXPECT_EQ(transcript[2], "> STLS");
+        }
+        EXPECT_EQ(WithoutTls(), plain);
+    }
+}
+
+TEST_F(Pop3TlsTest, DeleteOverTlsTakesEffectAtQuit)
+{
+    Serve(pop3Tls);
+    client->SetMsgNum(2);
+    ASSERT_TRUE(client->Dele()) << client->ErrorMessage();
+    ASSERT_TRUE(client->Quit());
+    client->SetMsgNum(0);
+    int messages = 0;
+    std::function<void(TObject*)> count = [&](TObject*) { ++messages; };
+    client->OnListLine = TNotifyEvent::Of(count);
+    ASSERT_TRUE(client->List()) << client->ErrorMessage();
+    EXPECT_EQ(messages, kPop3Secure.messages - 1);
+    client->Quit();
+}
+
+TEST_F(Pop3TlsTest, WithoutTheCAFileTheCertificateIsRefusedAndNothingIsSent)
+{
+    Serve(pop3Tls);
+    client->SetCAFile("");
+    EXPECT_FALSE(client->Pass());
+    ASSERT_FALSE(transcript.empty());
+    EXPECT_EQ(transcript[0].rfind("-ERR certificate refused: the certificate", 0), 0u) << transcript[0];
+    EXPECT_NE(transcript[0].find("(SHA-256 "), String::npos);
+    EXPECT_EQ(client->ProtocolState(), pop3Disconnected);
+}
+
+// A server without STLS never sees the user name or the password.
+TEST_F(Pop3TlsTest, AServerWithoutStlsGetsNoLogIn)
+{
+    TScriptedPeer peer({Send("+OK plain only\r\n"), Expect("STLS"), Send("-ERR Unknown command.\r\n")});
+    client->SetHost("127.0.0.1");
+    client->SetPort(peer.PortText());
+    client->SetSecurity(pop3StartTls);
+    EXPECT_FALSE(client->Pass());
+    ASSERT_TRUE(peer.WaitDone());
+    EXPECT_EQ(peer.Received(), std::vector<std::string>{"STLS"});
+    EXPECT_EQ(peer.ReceivedBytes(), "");
+    EXPECT_EQ(transcript, (Lines{"Connected with POP3 server", "< +OK plain only", "> STLS", "< -ERR Unknown command.",
+                                 "-ERR The server does not offer STLS: nothing of the log-in was sent"}));
+    EXPECT_EQ(client->ProtocolState(), pop3Disconnected);
+}
+
+}  // namespace
