@@ -2,6 +2,7 @@
 // with STLS; the scripted peer for a server without STLS.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -36,7 +37,7 @@ protected:
     }
     ~Pop3TlsTest() override
     {
-        for (const String& line : transcript) EXPECT_EQ(line.find(kPop3Secure.pass), String::npos) << line;
+        for (const String& line : transcript) EXPECT_EQ(line.find(client->PassWord()), String::npos) << line;
     }
 
     void Serve(TPop3Security security)
@@ -74,9 +75,14 @@ protected:
     };
 };
 
-// The same session over pop3s, over STLS and in plain text: the TLS steps are the only difference.
+// The same session over pop3s, over STLS and in plain text: the TLS steps are the only
+// difference, also for dot-stuffed lines and a line longer than the socket's line limit.
 TEST_F(Pop3TlsTest, ASessionOverTlsShowsTheSameTranscriptWithItsTlsLine)
 {
+    client->SetUserName(kPop3Dots.user);
+    client->SetPassWord(kPop3Dots.pass);
+    std::function<void(TObject*)> show = [this](TObject*) { transcript.push_back("| " + client->LastResponse()); };
+    client->OnMessageLine = TNotifyEvent::Of(show);
     Lines plain;
     for (TPop3Security security : {pop3Plain, pop3Tls, pop3StartTls}) {
         SCOPED_TRACE(*Pop3SecurityNames.NameOf(security));
@@ -84,12 +90,15 @@ TEST_F(Pop3TlsTest, ASessionOverTlsShowsTheSameTranscriptWithItsTlsLine)
         Serve(security);
         client->SetMsgNum(0);
         ASSERT_TRUE(client->List()) << client->ErrorMessage();
-        client->SetMsgNum(1);
-        client->SetMsgLines(2);
-        ASSERT_TRUE(client->Top()) << client->ErrorMessage();
+        client->SetMsgLines(100);
+        for (int message : {1, 2}) {
+            client->SetMsgNum(message);
+            ASSERT_TRUE(client->Top()) << client->ErrorMessage();
+        }
         ASSERT_TRUE(client->Quit());
         if (security == pop3Plain) {
             plain = transcript;
+            ASSERT_NE(std::find(plain.begin(), plain.end(), "| .x"), plain.end());  // unstuffed
             continue;
         }
         const size_t tlsLine = security == pop3Tls ? 1 : 4;
