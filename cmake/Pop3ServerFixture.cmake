@@ -10,7 +10,7 @@ endfunction()
 # It offers TLS too (STLS, and POP3 over TLS on the port in its tls-port file).
 add_pop3_server_fixture(pop3_server ${CMAKE_BINARY_DIR}/pop3server --tls)
 # The window's client asks for the POP3 service by name, so its server listens on port 110.
-add_pop3_server_fixture(pop3_server_110 ${CMAKE_BINARY_DIR}/pop3server-110 110)
+add_pop3_server_fixture(pop3_server_110 ${CMAKE_BINARY_DIR}/pop3server-110 110 --tls)
 
 # Makes test_name wait for the server and tells it where the server's files are (tests/support/Pop3Server.h).
 # With SERVICE_PORT, the server on port 110. Call it in the folder that adds the test.

@@ -25,8 +25,7 @@ int main()
     form->Show();
     Application->ProcessMessages();
     // The benchmark server listens on a port of its own rather than the service's.
-    form->Pop3Client->SetPort(std::to_string(port));
-    form->HostEdit->SetText(kPop3Host);
+    form->HostEdit->SetText("pop3://" + std::string(kPop3Host) + ":" + std::to_string(port));
     form->UserNameEdit->SetText(kPop3Big.user);
     form->PassWordEdit->SetText(kPop3Big.pass);
 

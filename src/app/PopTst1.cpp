@@ -1,5 +1,6 @@
 #include "app/PopTst1.h"
 
+#include "app/ServerAddress.h"
 #include "app/Settings.h"
 #include "classlib/Bevel.h"
 #include "classlib/Button.h"
@@ -29,6 +30,11 @@ namespace {
 const String kSection = "Data";
 const String kHostKey = "Host";
 const String kUserNameKey = "UserName";
+// In a section named after the host: "1" for STLS on pop3:// URLs, a CA file for its
+// certificate, the fingerprint of a certificate the user trusts.
+const String kStartTlsKey = "StartTls";
+const String kCAFileKey = "CAFile";
+const String kTrustedCertificateKey = "TrustedCertificate";
 
 // Set while a client operation is on the stack, also when it ends by an exception.
 class TRunningOperation {
@@ -91,6 +97,27 @@ void TPOP3ExcercizerForm::FormCreate(TObject*)
     HostEdit->SetText(settings.ReadString(kSection, kHostKey, ""));
     UserNameEdit->SetText(settings.ReadString(kSection, kUserNameKey, ""));
     InfoLabel->SetCaption("");
+    FServicePort = Pop3Client->Port();
+}
+
+void TPOP3ExcercizerForm::ApplyServer()
+{
+    TServerAddress address = ParseServerAddress(HostEdit->Text());
+    Pop3Client->SetHost(address.Host);
+    Pop3Client->SetPort(address.Url ? address.Port : FServicePort);
+    Pop3Client->SetCAFile("");
+    Pop3Client->SetTrustedCertificate("");
+    // A host typed as always stays in plain text, as it always did.
+    if (!address.Url) {
+        Pop3Client->SetSecurity(pop3Plain);
+        return;
+    }
+    TIniFile settings(SettingsFileName());
+    if (address.Security == pop3Plain && settings.ReadString(address.Host, kStartTlsKey, "") == "1")
+        address.Security = pop3StartTls;
+    Pop3Client->SetSecurity(address.Security);
+    Pop3Client->SetCAFile(settings.ReadString(address.Host, kCAFileKey, ""));
+    Pop3Client->SetTrustedCertificate(settings.ReadString(address.Host, kTrustedCertificateKey, ""));
 }
 
 void TPOP3ExcercizerForm::FormCloseQuery(TObject*, bool&)
@@ -109,7 +136,7 @@ bool TPOP3ExcercizerForm::ExecCommand(const String& Name, TOperation Operation)
         MessageBeep(MB_OK);
         return false;
     }
-    Pop3Client->SetHost(HostEdit->Text());
+    ApplyServer();
     Pop3Client->SetUserName(UserNameEdit->Text());
     Pop3Client->SetPassWord(PassWordEdit->Text());
     Pop3Client->SetMsgNum(StrToInt(MsgNumEdit->Text()));

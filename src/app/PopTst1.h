@@ -71,7 +71,11 @@ public:
 
 private:
     void AddLine(const String& Line);
+    // The server field into the client: its host, and for a POP3 URL its port and protection,
+    // with what the settings file says of that host.
+    void ApplyServer();
 
+    String FServicePort;  // the client's stored port, for a server typed without a URL
     bool FOperationRunning = false;
 };
 

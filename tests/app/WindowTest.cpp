@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "app/PopTst1.h"
+#include "app/ServerAddress.h"
 #include "app/Settings.h"
+#include "classlib/IniFiles.h"
 #include "classlib/Application.h"
 #include "classlib/Button.h"
 #include "classlib/Edit.h"
@@ -176,8 +178,7 @@ protected:
 
     void PointClientAt(const TScriptedPeer& peer, const String& user, const String& password)
     {
-        form->Pop3Client->SetPort(peer.PortText());
-        TypeInto(form->HostEdit, "127.0.0.1");
+        TypeInto(form->HostEdit, "pop3://127.0.0.1:" + peer.PortText());
         TypeInto(form->UserNameEdit, user);
         TypeInto(form->PassWordEdit, password);
     }
@@ -495,6 +496,89 @@ TEST_F(WindowTest, AMessagePostedDuringAListingIsHandledBeforeItEnds)
         expected.push_back("MsgNum = " + IntToStr(i) + "       MsgSize = " + IntToStr(1000 + i));
     expected.push_back("*** List End ***");
     EXPECT_EQ(Transcript(), expected);
+}
+
+TEST(ServerAddress, AHostAsTypedOrAPop3Url)
+{
+    struct TCase {
+        const char* typed;
+        const char* host;
+        const char* port;
+        TPop3Security security;
+        bool url;
+    };
+    const TCase cases[] = {
+        {"mail.example", "mail.example", "", pop3Plain, false},
+        {"", "", "", pop3Plain, false},
+        {"pop3s://mail.example", "mail.example", "995", pop3Tls, true},
+        {"pop3s://mail.example:1995", "mail.example", "1995", pop3Tls, true},
+        {"POP3S://Mail.Example/", "Mail.Example", "995", pop3Tls, true},
+        {"pop3://mail.example", "mail.example", "pop3", pop3Plain, true},
+        {"pop3://10.0.0.7:2110", "10.0.0.7", "2110", pop3Plain, true},
+        {"pop3s://", "", "995", pop3Tls, true},
+        {"imap://mail.example", "imap://mail.example", "", pop3Plain, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.typed);
+        TServerAddress a = ParseServerAddress(c.typed);
+        EXPECT_EQ(a.Host, c.host);
+        EXPECT_EQ(a.Port, c.port);
+        EXPECT_EQ(a.Security, c.security);
+        EXPECT_EQ(a.Url, c.url);
+    }
+}
+
+// The server field reaches the client with what the settings file says of the host; a host
+// typed as always keeps the stored service and plain text.
+TEST_F(WindowTest, TheServerFieldSetsTheClientsHostPortAndProtection)
+{
+    TIniFile settings(SettingsFileName());
+    settings.WriteString("mail.example", "StartTls", "1");
+    settings.WriteString("mail.example", "CAFile", "C:\\certs\\ca.pem");
+    struct TCase {
+        const char* typed;
+        const char* host;
+        const char* port;
+        TPop3Security security;
+        const char* caFile;
+    };
+    const TCase cases[] = {
+        {"pop3s://mail.example:1995", "mail.example", "1995", pop3Tls, "C:\\certs\\ca.pem"},
+        {"pop3://mail.example", "mail.example", "pop3", pop3StartTls, "C:\\certs\\ca.pem"},
+        {"pop3://other.example", "other.example", "pop3", pop3Plain, ""},
+        {"mail.example", "mail.example", "pop3", pop3Plain, ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.typed);
+        TypeInto(form->HostEdit, c.typed);
+        RunButton(form->DisconnectButton, "Quit ok");  // no session: it only takes the fields
+        EXPECT_EQ(form->Pop3Client->Host(), c.host);
+        EXPECT_EQ(form->Pop3Client->Port(), c.port);
+        EXPECT_EQ(form->Pop3Client->Security(), c.security);
+        EXPECT_EQ(form->Pop3Client->CAFile(), c.caFile);
+    }
+    EXPECT_TRUE(Transcript().empty());
+}
+
+// pop3s typed in the window, the test root named in the settings file for the host.
+TEST_F(WindowTest, APop3sUrlLogsInOverTls)
+{
+    std::string why;
+    const int port = Pop3ServerPort(&why, true);
+    ASSERT_NE(port, 0) << why;
+    const char* dir = std::getenv("POP3_SERVER_DIR");
+    TIniFile(SettingsFileName()).WriteString("localhost", "CAFile", Pop3ServerFile(dir, "pki\\ca.pem"));
+    TypeInto(form->HostEdit, "pop3s://localhost:" + std::to_string(port));
+    TypeInto(form->UserNameEdit, kPop3Small.user);
+    TypeInto(form->PassWordEdit, kPop3Small.pass);
+    RunButton(form->ListAllButton, "List All ok");
+    Lines got = Transcript();
+    ASSERT_GT(got.size(), 2u);
+    EXPECT_EQ(got[0], "Connected with POP3 server");
+    EXPECT_EQ(got[1].rfind("TLS: TLS 1.", 0), 0u) << got[1];
+    EXPECT_NE(std::find(got.begin(), got.end(), "< +OK Logged in."), got.end());
+    EXPECT_EQ(got.back(), "*** List End ***");
+    RunButton(form->DisconnectButton, "Quit ok");
 }
 
 // The transcript reads like an edit control's text, for tools and screen readers.

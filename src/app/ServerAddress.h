@@ -1,0 +1,17 @@
+// What a user types in the server field: a host name as always, or a POP3 URL that also says
+// how the session is protected and on which port.
+#pragma once
+
+#include "classlib/SysUtils.h"
+#include "pop3/Pop3Cli.h"
+
+struct TServerAddress {
+    String Host;
+    String Port;  // empty: the client's own (the stored service)
+    TPop3Security Security = pop3Plain;
+    bool Url = false;  // typed as pop3:// or pop3s://
+};
+
+// "pop3s://host[:port]": TLS from the first byte, port 995 unless given; "pop3://host[:port]":
+// plain text, the service "pop3" unless given; anything else is a host name, taken as typed.
+TServerAddress ParseServerAddress(const String& Typed);
