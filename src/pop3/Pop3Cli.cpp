@@ -155,8 +155,8 @@ bool TPop3Client::SetProtocolState(TPop3State NewState)
 bool TPop3Client::SendCommand(const String& Command)
 {
     if (!Pop3Text::IsSingleLine(Command)) {
-        // Only the command word is named: the rest may be the password.
-        return Fail("-ERR " + Command.substr(0, Command.find(' ')) +
+        // Only the command word is named, up to the break: the rest may be the password.
+        return Fail("-ERR " + Command.substr(0, Command.find_first_of(String(" \r\n\0", 4))) +
                     " not sent: its text holds a line break or a NUL character");
     }
     Display(Pop3Text::CommandEcho(Command));
@@ -278,6 +278,8 @@ bool TPop3Client::Pass()
 bool TPop3Client::Quit()
 {
     if (FProtocolState == pop3Disconnected) return true;
+    // The server deletes what was marked once it has this QUIT.
+    if (FProtocolState == pop3Transaction && !SetProtocolState(pop3Update)) return false;
     bool result = false;
     try {
         result = Exchange("QUIT");
@@ -332,6 +334,86 @@ bool TPop3Client::Top()
 bool TPop3Client::Dele()
 {
     return TransactionCommand("DELE", IntToStr(FMsgNum));
+}
+
+bool TPop3Client::Stat()
+{
+    return TransactionCommand("STAT", "") && Pop3Text::ExtractNumbers(FLastResponse, FMsgCount, FMsgSize);
+}
+
+bool TPop3Client::Uidl()
+{
+    if (FMsgNum > 0)
+        return TransactionCommand("UIDL", IntToStr(FMsgNum)) &&
+               Pop3Text::ExtractUidl(FLastResponse, FMsgNum, FMsgUidl);
+    return TransactionCommand("UIDL", "") &&
+           MultiLineResponse(OnUidlBegin, OnUidlLine, OnUidlEnd, TNotifyEvent::Of<&TPop3Client::UidlLineParser>(this));
+}
+
+bool TPop3Client::Retr()
+{
+    return TransactionCommand("RETR", IntToStr(FMsgNum)) &&
+           MultiLineResponse(OnMessageBegin, OnMessageLine, OnMessageEnd, nullptr);
+}
+
+bool TPop3Client::Noop()
+{
+    return TransactionCommand("NOOP", "");
+}
+
+bool TPop3Client::Rset()
+{
+    return TransactionCommand("RSET", "");
+}
+
+bool TPop3Client::Capa()
+{
+    if (FProtocolState == pop3Disconnected && !Connect()) return false;
+    FCapabilities.Clear();
+    return Exchange("CAPA") &&
+           MultiLineResponse(nullptr, TNotifyEvent::Of<&TPop3Client::CapabilityLine>(this), nullptr, nullptr);
+}
+
+bool TPop3Client::Apop()
+{
+    if (FProtocolState >= pop3WaitingPass) return Fail("-ERR APOP command invalid now");
+    if (FProtocolState == pop3Disconnected && !Connect()) return false;
+    if (FTimeStamp.empty()) return Fail("-ERR The server's greeting has no time stamp: APOP cannot be used");
+    const String digest = Pop3Text::ApopDigest(FTimeStamp, Trim(FPassWord));
+    if (digest.empty()) return Fail("-ERR The platform cannot compute APOP's MD5 digest");
+    return Exchange("APOP " + Trim(FUserName) + " " + digest) && SetProtocolState(pop3Transaction);
+}
+
+bool TPop3Client::SendRaw(const String& Line)
+{
+    if (FProtocolState == pop3Disconnected && !Connect()) return false;
+    if (!Exchange(Line)) return false;
+    // What a typed command did to the session, as far as the client keeps track of it.
+    const String word = Pop3Text::CommandWord(Line);
+    if (word == "QUIT") {
+        SetProtocolState(pop3Disconnected);
+        FWSocket->Close();
+        return true;
+    }
+    if (word == "USER") return SetProtocolState(pop3WaitingPass);
+    if (word == "PASS" || word == "APOP") return SetProtocolState(pop3Transaction);
+    if (!Pop3Text::HasMultiLineReply(Line)) return true;
+    return MultiLineResponse(nullptr, TNotifyEvent::Of<&TPop3Client::RawLine>(this), nullptr, nullptr);
+}
+
+void TPop3Client::UidlLineParser(TObject*)
+{
+    Pop3Text::ExtractUidl(FLastResponse, FMsgNum, FMsgUidl);
+}
+
+void TPop3Client::CapabilityLine(TObject*)
+{
+    FCapabilities.Add(FLastResponse);
+}
+
+void TPop3Client::RawLine(TObject*)
+{
+    Display(FLastResponse);
 }
 
 void TPop3Client::ListLineParser(TObject*)

@@ -16,7 +16,7 @@ enum TPop3State : uint8_t {
     pop3WaitingUser,
     pop3WaitingPass,
     pop3Transaction,
-    pop3Update,  // declared for completeness; no operation enters it
+    pop3Update,  // QUIT sent from the transaction state, its reply awaited
 };
 
 // How a session is protected: plain text, TLS from the first byte (pop3s), or plain text
@@ -46,6 +46,24 @@ public:
     bool Top();
     // DELE MsgNum.
     bool Dele();
+    // STAT: MsgCount and MsgSize of the mailbox.
+    bool Stat();
+    // UIDL MsgNum when it is above 0 (MsgNum and MsgUidl from the reply), otherwise the unique
+    // id of every message through the Uidl events, each line in MsgNum and MsgUidl.
+    bool Uidl();
+    // RETR MsgNum: the whole message through the message events.
+    bool Retr();
+    bool Noop();
+    // RSET: the messages marked for deletion are unmarked.
+    bool Rset();
+    // CAPA (RFC 2449): the capabilities into Capabilities; needs no log-in.
+    bool Capa();
+    // APOP: the log-in with the digest of the greeting's time stamp and PassWord, in place of
+    // USER and PASS.
+    bool Apop();
+    // One command line as a user typed it; the reply's data lines, when the command has them,
+    // go to OnDisplay as they are.
+    bool SendRaw(const String& Line);
 
     const String& Host() const { return FHost; }
     void SetHost(const String& value) { FHost = value; }
@@ -81,8 +99,10 @@ public:
     // The SHA-256 fingerprint of one certificate the user trusts for Host whatever its checks say.
     const String& TrustedCertificate() const { return FTrustedCertificate; }
     void SetTrustedCertificate(const String& value) { FTrustedCertificate = value; }
-    // The greeting's "<...>" part, kept for APOP; no command of this client uses it.
+    // The greeting's "<...>" part, for APOP.
     const String& TimeStamp() const { return FTimeStamp; }
+    // What the last CAPA listed, a capability a line.
+    const TStringList& Capabilities() const { return FCapabilities; }
 
     TPop3Display OnDisplay;
     TNotifyEvent OnMessageBegin;
@@ -115,6 +135,9 @@ private:
     void WSocketLineTooLong(TObject* Sender);
     void WaitTimeout(TObject* Sender);
     void ListLineParser(TObject* Sender);
+    void UidlLineParser(TObject* Sender);
+    void CapabilityLine(TObject* Sender);
+    void RawLine(TObject* Sender);
 
     // The one way the protocol state changes. It follows the connection: once that is gone the
     // session is disconnected, whatever the last reply said, and the change fails.
@@ -150,6 +173,7 @@ private:
     TPop3Security FSecurity = pop3Plain;
     String FCAFile;
     String FTrustedCertificate;
+    TStringList FCapabilities;
 };
 
 // Makes TPop3Client known to stored descriptions.

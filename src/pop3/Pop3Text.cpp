@@ -1,5 +1,10 @@
 #include "pop3/Pop3Text.h"
 
+#include <windows.h>
+#include <bcrypt.h>
+
+#include <cctype>
+
 namespace Pop3Text {
 
 namespace {
@@ -9,6 +14,7 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsSpace(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
 
 const String kPassWord = "PASS";
+const String kApop = "APOP";
 
 }  // namespace
 
@@ -67,10 +73,72 @@ bool IsSingleLine(const String& text)
 
 String CommandEcho(const String& command)
 {
-    const bool isPass = command.compare(0, kPassWord.size(), kPassWord) == 0 &&
-                        (command.size() == kPassWord.size() || command[kPassWord.size()] == ' ');
-    if (isPass) return "> " + kPassWord + " ****";
+    const String word = CommandWord(command);
+    if (word == kPassWord) return "> " + command.substr(0, kPassWord.size()) + " ****";
+    if (word == kApop) {
+        // APOP name digest: the name stays, the digest goes.
+        const size_t last = command.find_last_of(' ');
+        const size_t first = command.find(' ');
+        if (last != String::npos && last != first) return "> " + command.substr(0, last) + " ****";
+        return "> " + command.substr(0, kApop.size()) + " ****";
+    }
     return "> " + command;
+}
+
+String CommandWord(const String& command)
+{
+    String word = command.substr(0, command.find(' '));
+    for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return word;
+}
+
+bool HasMultiLineReply(const String& command)
+{
+    const String word = CommandWord(command);
+    const bool hasArgument = SkipSpaces(command, word.size()) < command.size();
+    if (word == "LIST" || word == "UIDL") return !hasArgument;
+    return word == "TOP" || word == "RETR" || word == "CAPA";
+}
+
+bool ExtractUidl(const String& text, int32_t& number, String& uidl)
+{
+    number = 0;
+    uidl.clear();
+    size_t pos = 0;
+    while (pos < text.size() && !IsDigit(text[pos])) ++pos;
+    if (pos == text.size()) return false;
+    const int32_t n = ReadNumber(text, pos);
+    while (pos < text.size() && IsDigit(text[pos])) ++pos;
+    pos = SkipSpaces(text, pos);
+    size_t end = pos;
+    while (end < text.size() && !IsSpace(text[end])) ++end;
+    if (end == pos) return false;
+    number = n;
+    uidl = text.substr(pos, end - pos);
+    return true;
+}
+
+String ApopDigest(const String& timeStamp, const String& password)
+{
+    const String text = timeStamp + password;
+    UCHAR digest[16] = {};
+    BCRYPT_ALG_HANDLE algorithm = nullptr;
+    BCRYPT_HASH_HANDLE hash = nullptr;
+    bool ok = BCRYPT_SUCCESS(BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_MD5_ALGORITHM, nullptr, 0)) &&
+              BCRYPT_SUCCESS(BCryptCreateHash(algorithm, &hash, nullptr, 0, nullptr, 0, 0)) &&
+              BCRYPT_SUCCESS(BCryptHashData(hash, reinterpret_cast<PUCHAR>(const_cast<char*>(text.data())),
+                                            static_cast<ULONG>(text.size()), 0)) &&
+              BCRYPT_SUCCESS(BCryptFinishHash(hash, digest, sizeof digest, 0));
+    if (hash) BCryptDestroyHash(hash);
+    if (algorithm) BCryptCloseAlgorithmProvider(algorithm, 0);
+    if (!ok) return String();
+    static const char digits[] = "0123456789abcdef";
+    String hex;
+    for (UCHAR b : digest) {
+        hex += digits[b >> 4];
+        hex += digits[b & 15];
+    }
+    return hex;
 }
 
 }  // namespace Pop3Text

@@ -32,8 +32,23 @@ void Unstuff(String& line);
 // NUL inside would end it early or smuggle in another command.
 bool IsSingleLine(const String& text);
 
-// The transcript line for a command: the PASS command shows a mask of fixed width in place of
-// the password, so that neither the password nor its length is shown.
+// The transcript line for a command: PASS (in any case) shows a mask of fixed width in place of
+// the password, and APOP in place of its digest, so that neither the secret nor its length is
+// shown.
 String CommandEcho(const String& command);
+
+// A command line's first word in capitals ("list 3" gives "LIST").
+String CommandWord(const String& command);
+// Whether the server answers this command line with a multi-line response when it agrees:
+// LIST and UIDL without an argument, TOP, RETR and CAPA.
+bool HasMultiLineReply(const String& command);
+
+// A UIDL line ("2 QhdPYR:00WBw1Ph7x7", "+OK 2 QhdPYR:00WBw1Ph7x7"): the message number and its
+// unique id; false, with 0 and "", when the line holds no number followed by an id.
+bool ExtractUidl(const String& text, int32_t& number, String& uidl);
+
+// APOP's digest: MD5 of the greeting's time stamp followed by the password, in lowercase hex.
+// Empty when the platform cannot hash.
+String ApopDigest(const String& timeStamp, const String& password);
 
 }  // namespace Pop3Text

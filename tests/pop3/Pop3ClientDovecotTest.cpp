@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "pop3/Pop3Cli.h"
+#include "pop3/Pop3Text.h"
 #include "support/Pop3Server.h"
 #include "wait/Wait.h"
 
@@ -169,6 +170,90 @@ TEST_F(Pop3DovecotTest, DeletedMessageIsGoneAfterQuit)
     client->SetMsgNum(0);
     EXPECT_TRUE(client->List());
     EXPECT_EQ(listing.size(), before - 1);
+    EXPECT_TRUE(client->Quit());
+}
+
+TEST_F(Pop3DovecotTest, StatCountsTheMailbox)
+{
+    ASSERT_TRUE(client->List());
+    int32_t total = 0;
+    for (const auto& entry : listing) total += entry.second;
+    EXPECT_TRUE(client->Stat());
+    EXPECT_EQ(client->MsgCount(), kPop3Small.messages);
+    EXPECT_EQ(client->MsgSize(), total);
+    EXPECT_TRUE(client->Noop());  // and the session goes on
+    EXPECT_EQ(client->ProtocolState(), pop3Transaction);
+    EXPECT_TRUE(client->Quit());
+}
+
+TEST_F(Pop3DovecotTest, UidlOfAllAndOfOneAgree)
+{
+    std::vector<std::pair<int32_t, String>> ids;
+    std::function<void(TObject*)> uidlLine = [&](TObject*) { ids.emplace_back(client->MsgNum(), client->MsgUidl()); };
+    client->OnUidlLine = TNotifyEvent::Of(uidlLine);
+    ASSERT_TRUE(client->Uidl());
+    ASSERT_EQ(ids.size(), static_cast<size_t>(kPop3Small.messages));
+    for (size_t i = 0; i < ids.size(); ++i) {
+        EXPECT_EQ(ids[i].first, static_cast<int32_t>(i + 1));
+        EXPECT_FALSE(ids[i].second.empty());
+        for (size_t j = 0; j < i; ++j) EXPECT_NE(ids[i].second, ids[j].second);
+    }
+    client->SetMsgNum(2);
+    ASSERT_TRUE(client->Uidl());
+    EXPECT_EQ(client->MsgNum(), 2);
+    EXPECT_EQ(client->MsgUidl(), ids[1].second);
+    EXPECT_EQ(ids.size(), static_cast<size_t>(kPop3Small.messages));  // one message: no events
+    EXPECT_TRUE(client->Quit());
+}
+
+// The whole of the message with the dot-stuffed lines, as its file holds it.
+TEST_F(Pop3DovecotTest, RetrGivesTheWholeMessage)
+{
+    Use(kPop3Dots);
+    client->SetMsgNum(1);
+    ASSERT_TRUE(client->Retr());
+    std::vector<String> expected = {"From: Fixture Sender <sender@example.com>", "To: dots@localhost",
+                                    "Subject: Lines starting with dots", "Date: Tue, 14 Nov 2023 22:13:01 +0000",
+                                    "Message-ID: <dots.1@pop3-fixture>", "", "Before the dots.", ".", "..", ".x",
+                                    "...", ". space after a dot", "After the dots."};
+    EXPECT_EQ(lines, expected);
+    EXPECT_TRUE(client->Quit());
+}
+
+TEST_F(Pop3DovecotTest, CapaListsWhatTheServerOffersWithoutALogIn)
+{
+    ASSERT_TRUE(client->Capa());
+    EXPECT_EQ(client->ProtocolState(), pop3WaitingUser);
+    const TStringList& capabilities = client->Capabilities();
+    for (const char* capability : {"TOP", "UIDL", "USER", "STLS"})
+        EXPECT_GE(capabilities.IndexOf(capability), 0) << capability;
+    EXPECT_TRUE(client->Quit());
+}
+
+TEST_F(Pop3DovecotTest, ApopLogsInWithoutThePasswordOnTheWire)
+{
+    ASSERT_TRUE(client->Apop()) << client->ErrorMessage();
+    EXPECT_EQ(client->ProtocolState(), pop3Transaction);
+    ASSERT_FALSE(client->TimeStamp().empty());
+    const String digest = Pop3Text::ApopDigest(client->TimeStamp(), kPop3Small.pass);
+    EXPECT_EQ(transcript.at(2), "> APOP small ****");
+    for (const String& line : transcript) EXPECT_EQ(line.find(digest), String::npos) << line;
+    EXPECT_TRUE(client->Stat());
+    EXPECT_TRUE(client->Quit());
+}
+
+TEST_F(Pop3DovecotTest, RsetUndoesADele)
+{
+    ASSERT_TRUE(client->List());
+    const size_t before = listing.size();
+    client->SetMsgNum(1);
+    ASSERT_TRUE(client->Dele());
+    ASSERT_TRUE(client->Rset());
+    ASSERT_TRUE(client->Quit());
+    listing.clear();
+    client->SetMsgNum(0);
+    ASSERT_TRUE(client->List());
+    EXPECT_EQ(listing.size(), before);
     EXPECT_TRUE(client->Quit());
 }
 

@@ -470,3 +470,38 @@ TEST_F(Pop3PeerTest, AnExceptionFromALineHandlerStillEndsTheTransfer)
 }
 
 }  // namespace
+
+namespace {
+
+// A command typed by a user goes out as typed; its reply, and its data lines when the command
+// has them, come back into the transcript.
+TEST_F(Pop3PeerTest, SendRawShowsTheReplyAndItsLines)
+{
+    TScriptedPeer peer(LogIn() + Script{Expect("NOOP"), Send("+OK\r\n"), Expect("uidl"),
+                                        Send("+OK\r\n1 abc\r\n2 def\r\n.\r\n"), Expect("PASS other"),
+                                        Send("-ERR not now\r\n")});
+    Use(peer);
+    ASSERT_TRUE(client->Pass());
+    transcript.clear();
+    EXPECT_TRUE(client->SendRaw("NOOP"));
+    EXPECT_TRUE(client->SendRaw("uidl"));
+    EXPECT_FALSE(client->SendRaw("PASS other"));
+    EXPECT_FALSE(client->SendRaw("NOOP\r\nDELE 1"));
+    Finish(peer);
+    EXPECT_EQ(transcript, (std::vector<String>{"> NOOP", "< +OK", "> uidl", "< +OK", "1 abc", "2 def", "> PASS ****",
+                                               "< -ERR not now",
+                                               "-ERR NOOP not sent: its text holds a line break or a NUL character"}));
+}
+
+TEST_F(Pop3PeerTest, ApopWithoutATimeStampSendsNothing)
+{
+    TScriptedPeer peer({Send("+OK no stamp here\r\n")});
+    Use(peer);
+    EXPECT_FALSE(client->Apop());
+    EXPECT_EQ(client->ErrorMessage(), "-ERR The server's greeting has no time stamp: APOP cannot be used");
+    EXPECT_EQ(transcript.back(), client->ErrorMessage());
+    EXPECT_EQ(peer.Received(), std::vector<std::string>{});
+    EXPECT_EQ(peer.ReceivedBytes(), "");
+}
+
+}  // namespace

@@ -51,11 +51,16 @@ protected:
         client->SetCAFile(CAFile());
     }
 
-    // The session's transcript without its TLS steps: what a plain session shows.
+    // The session's transcript without its TLS steps: what a plain session shows (the
+    // greeting without its time stamp, new for every connection).
     Lines WithoutTls() const
     {
         Lines plain;
         for (size_t i = 0; i < transcript.size(); ++i) {
+            if (transcript[i].rfind("< +OK Dovecot", 0) == 0) {
+                plain.push_back(transcript[i].substr(0, transcript[i].find(" <")));
+                continue;
+            }
             if (transcript[i].rfind("TLS: ", 0) == 0) continue;
             if (transcript[i] == "> STLS") {
                 ++i;  // and its reply
@@ -97,7 +102,7 @@ TEST_F(Pop3TlsTest, ASessionOverTlsShowsTheSameTranscriptWithItsTlsLine)
         }
         ASSERT_TRUE(client->Quit());
         if (security == pop3Plain) {
-            plain = transcript;
+            plain = WithoutTls();
             ASSERT_NE(std::find(plain.begin(), plain.end(), "| .x"), plain.end());  // unstuffed
             continue;
         }

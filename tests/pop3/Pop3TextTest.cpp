@@ -163,8 +163,58 @@ TEST(Pop3Text, CommandEchoMasksThePasswordWithAFixedMask)
         {"PASS averyveryverylongpassword", "> PASS ****"},
         {"PASS ", "> PASS ****"},
         {"PASS", "> PASS ****"},
+        {"pass secret", "> pass ****"},
+        {"Pass secret", "> Pass ****"},
+        {"PASSWORD x", "> PASSWORD x"},
+        {"APOP mrose c4c9334bac560ecc979e58001b3e22fb", "> APOP mrose ****"},
+        {"apop c4c9334bac560ecc979e58001b3e22fb", "> apop ****"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.echo, CommandEcho(c.command)) << '"' << c.command << '"';
+}
+
+TEST(Pop3Text, WhichCommandsHaveAMultiLineReply)
+{
+    struct Case {
+        String command;
+        bool multi;
+    };
+    const Case cases[] = {
+        {"LIST", true},   {"list", true},    {"LIST 2", false}, {"LIST ", true}, {"UIDL", true},
+        {"UIDL 1", false}, {"TOP 1 0", true}, {"RETR 3", true},  {"CAPA", true}, {"STAT", false},
+        {"NOOP", false},  {"DELE 1", false}, {"QUIT", false},   {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.multi, HasMultiLineReply(c.command)) << '"' << c.command << '"';
+}
+
+TEST(Pop3Text, ExtractUidlTakesTheNumberAndTheId)
+{
+    struct Case {
+        String text;
+        bool ok;
+        int32_t number;
+        String uidl;
+    };
+    const Case cases[] = {
+        {"1 whqtswO00WBw418f9t5JxYwZ", true, 1, "whqtswO00WBw418f9t5JxYwZ"},
+        {"+OK 2 QhdPYR:00WBw1Ph7x7", true, 2, "QhdPYR:00WBw1Ph7x7"},
+        {"3   abc  ", true, 3, "abc"},
+        {"4", false, 0, ""},
+        {"+OK", false, 0, ""},
+        {"", false, 0, ""},
+    };
+    for (const Case& c : cases) {
+        int32_t number = -1;
+        String uidl = "x";
+        EXPECT_EQ(c.ok, ExtractUidl(c.text, number, uidl)) << '"' << c.text << '"';
+        EXPECT_EQ(c.number, number) << '"' << c.text << '"';
+        EXPECT_EQ(c.uidl, uidl) << '"' << c.text << '"';
+    }
+}
+
+// The example of RFC 1939.
+TEST(Pop3Text, ApopDigestIsTheHexMd5OfTimeStampAndPassword)
+{
+    EXPECT_EQ(ApopDigest("<1896.697170952@dbc.mtview.ca.us>", "tanstaaf"), "c4c9334bac560ecc979e58001b3e22fb");
 }
 
 }  // namespace
