@@ -12,7 +12,8 @@
 #include "support/Clock.h"
 #include "support/Pop3Server.h"
 
-// "list": LIST of the 100,000-message mailbox; "top": TOP of the 10 MB message with all its lines.
+// "list": LIST of the 100,000-message mailbox; "top": TOP of the 10 MB message with all its
+// lines; "retr": RETR of the same message.
 struct BenchJob {
     bool list;
     const char* user;
@@ -33,7 +34,11 @@ inline bool ParseJob(int argc, char** argv, BenchJob& job)
         job = {false, kPop3Huge.user, kPop3Huge.pass, "TOP 1 " + std::to_string(kAllLines)};
         return true;
     }
-    std::fprintf(stderr, "usage: %s list|top\n", argv[0]);
+    if (argc >= 2 && std::strcmp(argv[1], "retr") == 0) {
+        job = {false, kPop3Huge.user, kPop3Huge.pass, "RETR 1"};
+        return true;
+    }
+    std::fprintf(stderr, "usage: %s list|top|retr\n", argv[0]);
     return false;
 }
 

@@ -56,7 +56,8 @@ int main(int argc, char** argv)
     Application->OnMessage = TMessageEvent::Of<&Counter::Message>(&counter);
 
     const double start = WallSeconds();
-    const bool ok = (job.list ? client->List() : client->Top()) && client->Quit();
+    const bool retr = job.command == "RETR 1";
+    const bool ok = (job.list ? client->List() : retr ? client->Retr() : client->Top()) && client->Quit();
     const double seconds = WallSeconds() - start;
     std::printf("GAP %.1f\n", probe.MaxGapMs());
     if (!ok) {

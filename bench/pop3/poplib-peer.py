@@ -11,6 +11,8 @@ pop.user(user)
 pop.pass_(password)
 if job == "list":
     _, lines, _ = pop.list()
+elif job == "retr":
+    _, lines, _ = pop.retr(1)
 else:
     _, lines, _ = pop.top(1, int(all_lines))
 pop.quit()
