@@ -1,4 +1,11 @@
-// TPop3Client on the same job as the floor: List or Top with a line handler that only counts.
+// TPop3Client on the same job as the floor: List, Top or Retr with a line handler that only
+// counts. With "tls" after the job, the same over pop3s (bench/pop3s/run); the job "handshake"
+// times Connect, to the greeting over pop3s, 20 times and prints the median.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
 #include "classlib/Application.h"
 #include "pop3/BenchRun.h"
 #include "pop3/PassGap.h"
@@ -29,12 +36,28 @@ struct Counter {
 
 }  // namespace
 
+// Milliseconds from Connect to the greeting, the median of 20.
+double HandshakeMs(TPop3Client* client)
+{
+    std::vector<double> times;
+    for (int i = 0; i < 20; ++i) {
+        const double start = WallSeconds();
+        if (!client->Connect()) return -1;
+        times.push_back((WallSeconds() - start) * 1e3);
+        client->Quit();
+    }
+    std::sort(times.begin(), times.end());
+    return (times[9] + times[10]) / 2;
+}
+
 int main(int argc, char** argv)
 {
-    BenchJob job;
-    if (!ParseJob(argc, argv, job)) return 2;
+    const bool handshake = argc >= 2 && std::strcmp(argv[1], "handshake") == 0;
+    const bool tls = handshake || (argc >= 3 && std::strcmp(argv[2], "tls") == 0);
+    BenchJob job{true, kPop3Big.user, kPop3Big.pass, "LIST"};
+    if (!handshake && !ParseJob(argc, argv, job)) return 2;
     std::string why;
-    const int port = Pop3ServerPort(&why);
+    const int port = Pop3ServerPort(&why, tls);
     if (port == 0) {
         std::fprintf(stderr, "%s\n", why.c_str());
         return 1;
@@ -47,6 +70,20 @@ int main(int argc, char** argv)
     client->SetPort(std::to_string(port));
     client->SetUserName(job.user);
     client->SetPassWord(job.pass);
+    if (tls) {
+        client->SetHost("localhost");  // the name the test certificate carries
+        client->SetSecurity(pop3Tls);
+        client->SetCAFile(Pop3ServerFile(std::getenv("POP3_SERVER_DIR"), "pki\\ca.pem"));
+    }
+    if (handshake) {
+        const double ms = HandshakeMs(client);
+        if (ms < 0) {
+            std::fprintf(stderr, "connect failed: %s\n", client->ErrorMessage().c_str());
+            return 1;
+        }
+        std::printf("HANDSHAKE %.1f\n", ms);
+        return 0;
+    }
     client->SetMsgNum(job.list ? 0 : 1);
     client->SetMsgLines(kAllLines);
     TPassGapProbe probe;

@@ -34,17 +34,30 @@ int32_t ReadNumber(const String& text, size_t pos)
     return static_cast<int32_t>(value);
 }
 
+namespace {
+
+// The text's first number, and where what follows it begins after blanks; npos when the text
+// has no digit or nothing follows the number.
+size_t AfterFirstNumber(const String& text, int32_t& number)
+{
+    size_t pos = 0;
+    while (pos < text.size() && !IsDigit(text[pos])) ++pos;
+    if (pos == text.size()) return String::npos;
+    number = ReadNumber(text, pos);
+    while (pos < text.size() && IsDigit(text[pos])) ++pos;
+    pos = SkipSpaces(text, pos);
+    return pos == text.size() ? String::npos : pos;
+}
+
+}  // namespace
+
 bool ExtractNumbers(const String& text, int32_t& first, int32_t& second)
 {
     first = 0;
     second = 0;
-    size_t pos = 0;
-    while (pos < text.size() && !IsDigit(text[pos])) ++pos;
-    if (pos == text.size()) return false;
-    const int32_t number = ReadNumber(text, pos);
-    while (pos < text.size() && IsDigit(text[pos])) ++pos;
-    pos = SkipSpaces(text, pos);
-    if (pos == text.size()) return false;
+    int32_t number = 0;
+    const size_t pos = AfterFirstNumber(text, number);
+    if (pos == String::npos) return false;
     first = number;
     second = ReadNumber(text, pos);
     return true;
@@ -104,12 +117,9 @@ bool ExtractUidl(const String& text, int32_t& number, String& uidl)
 {
     number = 0;
     uidl.clear();
-    size_t pos = 0;
-    while (pos < text.size() && !IsDigit(text[pos])) ++pos;
-    if (pos == text.size()) return false;
-    const int32_t n = ReadNumber(text, pos);
-    while (pos < text.size() && IsDigit(text[pos])) ++pos;
-    pos = SkipSpaces(text, pos);
+    int32_t n = 0;
+    const size_t pos = AfterFirstNumber(text, n);
+    if (pos == String::npos) return false;
     size_t end = pos;
     while (end < text.size() && !IsSpace(text[end])) ++end;
     if (end == pos) return false;
