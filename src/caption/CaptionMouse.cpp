@@ -50,6 +50,11 @@ POINT ToParent(HWND window, POINT p)
     return p;
 }
 
+bool WithinDoubleClickTime(DWORD first, DWORD second)
+{
+    return static_cast<LONG>(second - first) <= static_cast<LONG>(GetDoubleClickTime());
+}
+
 }  // namespace
 
 HMENU TVexaCaption::PrepareWindowMenu()
@@ -80,16 +85,19 @@ void TVexaCaption::TrackMenuBelowCaption(const RECT& wr)
     TrackPopupMenuEx(menu, TPM_VERTICAL, x, y0 + FCaptionHeight, FHandle, &params);
 }
 
-void TVexaCaption::RemovePendingPresses(bool iconOnly)
+DWORD TVexaCaption::RemovePendingPresses(bool iconOnly)
 {
+    DWORD first = 0;
     for (UINT press : {WM_NCLBUTTONDOWN, WM_NCLBUTTONDBLCLK}) {
         MSG msg;
         while (PeekMessageA(&msg, FHandle, press, press, PM_NOREMOVE)) {
             POINT pt = WindowPoint(FHandle, msg.lParam);
             if (iconOnly && !PtInRect(&FIconRect, pt)) break;
             PeekMessageA(&msg, FHandle, press, press, PM_REMOVE);
+            if (!first) first = msg.time ? msg.time : 1;
         }
     }
+    return first;
 }
 
 TVexaCaptionSystemButton* TVexaCaption::ButtonAt(POINT pt) const
@@ -132,9 +140,14 @@ void TVexaCaption::IconPress(TMessage& m, POINT pt, const RECT& wr, bool& handle
     if (PtInRect(&FIconRect, pt)) {
         FMenuTick = GetTickCount();
         TrackMenuBelowCaption(wr);
-        // The press on the icon that closed the menu (a press or, in time, a double-click)
-        // does not open it again: its release closes the window.
-        RemovePendingPresses(true);
+        // The press on the icon that closed the menu stays queued (as a double-click when in
+        // time) and must not open it again. In time it is the icon's double-click, which
+        // closes the window as the platform's own icon does; its release may never come.
+        const DWORD second = RemovePendingPresses(true);
+        if (second && WithinDoubleClickTime(FMenuTick, second)) {
+            FMenuTick = 0;
+            SendMessageA(FHandle, WM_SYSCOMMAND, SC_CLOSE, 0);
+        }
         handled = true;
     } else if (IsZoomed(FHandle)) {
         m.WParam = HTNOWHERE;  // a maximised window is not dragged by its title bar
@@ -144,8 +157,7 @@ void TVexaCaption::IconPress(TMessage& m, POINT pt, const RECT& wr, bool& handle
 void TVexaCaption::CloseCheck(TMessage&, bool& handled)
 {
     if (!FMenuTick) return;
-    if (static_cast<LONG>(GetTickCount() - FMenuTick) <= static_cast<LONG>(GetDoubleClickTime()))
-        SendMessageA(FHandle, WM_SYSCOMMAND, SC_CLOSE, 0);
+    if (WithinDoubleClickTime(FMenuTick, GetTickCount())) SendMessageA(FHandle, WM_SYSCOMMAND, SC_CLOSE, 0);
     FMenuTick = 0;
     handled = true;
 }

@@ -145,8 +145,9 @@ private:
 
     // Opens the window menu below the title bar's left end, keeping the bar uncovered.
     void TrackMenuBelowCaption(const RECT& wr);
-    // Drops presses and double-clicks of the title bar still queued, in the icon or anywhere.
-    void RemovePendingPresses(bool iconOnly);
+    // Drops presses and double-clicks of the title bar still queued, in the icon cell or
+    // anywhere; returns the time of the first one dropped, 0 when none was.
+    DWORD RemovePendingPresses(bool iconOnly);
     void IconPress(TMessage& m, POINT pt, const RECT& wr, bool& handled);
     void CloseCheck(TMessage& m, bool& handled);
     void DoubleClick(TMessage& m, POINT pt, const RECT& wr, bool& handled);
