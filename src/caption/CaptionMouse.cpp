@@ -3,25 +3,44 @@
 
 #include <windowsx.h>
 
+#include <cstdlib>
+
 namespace {
 
 // The temporary mouse hook, alive only while a minimised window's menu is open: the menu's
-// modal loop takes every click, and only the hook sees the double-click the user completes.
+// modal loop takes every click, and only the hook sees the second click of a double-click.
+// That click comes to the menu's capture as a plain press (the first one was a title-bar
+// press), so the platform does not call it a double-click: the hook applies the rule itself.
 HHOOK MouseHook = nullptr;
 bool DoubleClickSeen = false;
+DWORD FirstPressTime = 0;
+POINT FirstPressPoint = {};
+
+bool CompletesDoubleClick(const POINT& pt)
+{
+    const int dx = GetSystemMetrics(SM_CXDOUBLECLK) / 2, dy = GetSystemMetrics(SM_CYDOUBLECLK) / 2;
+    return static_cast<LONG>(GetTickCount() - FirstPressTime) <= static_cast<LONG>(GetDoubleClickTime())
+        && std::abs(pt.x - FirstPressPoint.x) <= dx && std::abs(pt.y - FirstPressPoint.y) <= dy;
+}
 
 LRESULT CALLBACK MouseHookProc(int code, WPARAM wParam, LPARAM lParam)
 {
-    if (wParam == WM_LBUTTONDBLCLK || wParam == WM_NCLBUTTONDBLCLK) DoubleClickSeen = true;
+    const POINT pt = reinterpret_cast<MOUSEHOOKSTRUCT*>(lParam)->pt;
+    if (code == HC_ACTION
+        && (wParam == WM_LBUTTONDBLCLK || wParam == WM_NCLBUTTONDBLCLK
+            || ((wParam == WM_LBUTTONDOWN || wParam == WM_NCLBUTTONDOWN) && CompletesDoubleClick(pt))))
+        DoubleClickSeen = true;
     return CallNextHookEx(MouseHook, code, wParam, lParam);
 }
 
 // Installs the hook for the window's thread; removed on every way out of the scope.
 class TDoubleClickWatch {
 public:
-    explicit TDoubleClickWatch(HWND window)
+    TDoubleClickWatch(HWND window, DWORD firstPressTime, POINT firstPressPoint)
     {
         DoubleClickSeen = false;
+        FirstPressTime = firstPressTime;
+        FirstPressPoint = firstPressPoint;
         MouseHook = SetWindowsHookExA(WH_MOUSE, &MouseHookProc, GetModuleHandleA(nullptr),
                                       GetWindowThreadProcessId(window, nullptr));
     }
@@ -48,11 +67,6 @@ POINT ToParent(HWND window, POINT p)
     if (HWND parent = GetParent(window); parent && (GetWindowLongA(window, GWL_STYLE) & WS_CHILD))
         ScreenToClient(parent, &p);
     return p;
-}
-
-bool WithinDoubleClickTime(DWORD first, DWORD second)
-{
-    return static_cast<LONG>(second - first) <= static_cast<LONG>(GetDoubleClickTime());
 }
 
 }  // namespace
@@ -85,19 +99,19 @@ void TVexaCaption::TrackMenuBelowCaption(const RECT& wr)
     TrackPopupMenuEx(menu, TPM_VERTICAL, x, y0 + FCaptionHeight, FHandle, &params);
 }
 
-DWORD TVexaCaption::RemovePendingPresses(bool iconOnly)
+bool TVexaCaption::RemovePendingPresses(bool iconOnly)
 {
-    DWORD first = 0;
+    bool doubleClick = false;
     for (UINT press : {WM_NCLBUTTONDOWN, WM_NCLBUTTONDBLCLK}) {
         MSG msg;
         while (PeekMessageA(&msg, FHandle, press, press, PM_NOREMOVE)) {
             POINT pt = WindowPoint(FHandle, msg.lParam);
             if (iconOnly && !PtInRect(&FIconRect, pt)) break;
             PeekMessageA(&msg, FHandle, press, press, PM_REMOVE);
-            if (!first) first = msg.time ? msg.time : 1;
+            doubleClick = doubleClick || press == WM_NCLBUTTONDBLCLK;
         }
     }
-    return first;
+    return doubleClick;
 }
 
 TVexaCaptionSystemButton* TVexaCaption::ButtonAt(POINT pt) const
@@ -140,11 +154,10 @@ void TVexaCaption::IconPress(TMessage& m, POINT pt, const RECT& wr, bool& handle
     if (PtInRect(&FIconRect, pt)) {
         FMenuTick = GetTickCount();
         TrackMenuBelowCaption(wr);
-        // The press on the icon that closed the menu stays queued (as a double-click when in
-        // time) and must not open it again. In time it is the icon's double-click, which
-        // closes the window as the platform's own icon does; its release may never come.
-        const DWORD second = RemovePendingPresses(true);
-        if (second && WithinDoubleClickTime(FMenuTick, second)) {
+        // The press on the icon that closed the menu stays queued and must not open it again.
+        // When it completes a double-click it closes the window, as the platform's own icon
+        // does: its release may never come.
+        if (RemovePendingPresses(true)) {
             FMenuTick = 0;
             SendMessageA(FHandle, WM_SYSCOMMAND, SC_CLOSE, 0);
         }
@@ -157,7 +170,8 @@ void TVexaCaption::IconPress(TMessage& m, POINT pt, const RECT& wr, bool& handle
 void TVexaCaption::CloseCheck(TMessage&, bool& handled)
 {
     if (!FMenuTick) return;
-    if (WithinDoubleClickTime(FMenuTick, GetTickCount())) SendMessageA(FHandle, WM_SYSCOMMAND, SC_CLOSE, 0);
+    if (static_cast<LONG>(GetTickCount() - FMenuTick) <= static_cast<LONG>(GetDoubleClickTime()))
+        SendMessageA(FHandle, WM_SYSCOMMAND, SC_CLOSE, 0);
     FMenuTick = 0;
     handled = true;
 }
@@ -200,6 +214,7 @@ void TVexaCaption::IconicPress(POINT pt)
     SetCapture(FHandle);
     FIconicPressed = true;
     FIconicPressPoint = pt;
+    FIconicPressTime = GetMessageTime();
 }
 
 // While captured, every move of the mouse comes here; the minimised window follows it.
@@ -247,19 +262,32 @@ void TVexaCaption::WMLButtonUp(TMessage& m)
     // still queued reaches the window after it.
     FIconicPressed = false;
     ReleaseCapture();
-    RemovePendingPresses(false);
+    // A second click already queued completes a double-click: no menu, the window restores.
+    if (RemovePendingPresses(false)) {
+        SendMessageA(FHandle, WM_SYSCOMMAND, SC_RESTORE, 0);
+        return;
+    }
     HMENU menu = PrepareWindowMenu();
     if (!menu) return;
     RECT wr;
     GetWindowRect(FHandle, &wr);
     bool doubleClicked;
     {
-        TDoubleClickWatch watch(FHandle);
+        TDoubleClickWatch watch(FHandle, FIconicPressTime, {wr.left + FIconicPressPoint.x, wr.top + FIconicPressPoint.y});
         TPMPARAMS params = {sizeof params, wr};
-        TrackPopupMenuEx(menu, TPM_VERTICAL, wr.left, wr.top + 2 * FTopInset + FCaptionHeight, FHandle, &params);
+        // Moved to fit the screen, the menu may come over the window it belongs to, where the
+        // second click of a double-click would pick an item: in the lower half it opens above.
+        MONITORINFO monitor = {};
+        monitor.cbSize = sizeof monitor;
+        GetMonitorInfoA(MonitorFromWindow(FHandle, MONITOR_DEFAULTTONEAREST), &monitor);
+        if (wr.bottom > (monitor.rcWork.top + monitor.rcWork.bottom) / 2)
+            TrackPopupMenuEx(menu, TPM_VERTICAL | TPM_BOTTOMALIGN, wr.left, wr.top, FHandle, &params);
+        else
+            TrackPopupMenuEx(menu, TPM_VERTICAL, wr.left, wr.top + 2 * FTopInset + FCaptionHeight, FHandle, &params);
         doubleClicked = watch.DoubleClicked();
     }
-    RemovePendingPresses(false);
+    // The press that closed the menu may be left queued: it never reopens it.
+    if (RemovePendingPresses(false)) doubleClicked = true;
     if (doubleClicked) SendMessageA(FHandle, WM_SYSCOMMAND, SC_RESTORE, 0);
 }
 

@@ -146,8 +146,8 @@ private:
     // Opens the window menu below the title bar's left end, keeping the bar uncovered.
     void TrackMenuBelowCaption(const RECT& wr);
     // Drops presses and double-clicks of the title bar still queued, in the icon cell or
-    // anywhere; returns the time of the first one dropped, 0 when none was.
-    DWORD RemovePendingPresses(bool iconOnly);
+    // anywhere; true when a double-click was among them.
+    bool RemovePendingPresses(bool iconOnly);
     void IconPress(TMessage& m, POINT pt, const RECT& wr, bool& handled);
     void CloseCheck(TMessage& m, bool& handled);
     void DoubleClick(TMessage& m, POINT pt, const RECT& wr, bool& handled);
@@ -202,6 +202,7 @@ private:
     bool FIconicPressed = false;
     bool FIconicMoving = false;
     POINT FIconicPressPoint{};
+    DWORD FIconicPressTime = 0;  // when that press came: the first click of a double-click
     POINT FDragPoint{};
 };
 

@@ -310,14 +310,26 @@ TEST(CaptionDoubleClicks, OnTheIconCloses)
     EXPECT_EQ(closes.Count, 1);
 }
 
+// Later than the double-click time, the second click only closes the menu; it reopens nothing.
 TEST(CaptionDoubleClicks, SlowSecondClickOnTheIconOnlyClosesTheMenu)
 {
     TCaptionFixture f(bsSizeable);
     TCloseCounter closes(*f.Form);
     const RECT icon = f.Caption->IconRect();
     const POINT at = f.Screen({(icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2});
-    TMenuSeen seen = PickFromMenu([&] { Click(at.x, at.y); }, {});
-    EXPECT_TRUE(seen.Open);
+    bool openBefore = false;
+    TLater second(GetDoubleClickTime() + 200, [&] {
+        openBefore = OpenMenuWindow() != nullptr;
+        MouseButton(true, true);
+        MouseButton(true, false);
+    });
+    TLater safety(3000, [] { EndMenu(); });
+    Click(at.x, at.y);
+    EXPECT_TRUE(PumpUntil([&] { return second.Ran(); }, 2000));
+    Pump(400);
+    EXPECT_TRUE(openBefore);
+    EXPECT_FALSE(OpenMenuWindow());
+    EXPECT_FALSE(safety.Ran());
     EXPECT_EQ(closes.Count, 0);
     EXPECT_FALSE(IsZoomed(f.Handle()));
 }
@@ -340,12 +352,14 @@ TEST(CaptionDrag, TheTitleBarMovesANormalWindowButNotAMaximisedOne)
     const RECT start = f.Rect();
     POINT at = f.Screen({f.Caption->TextRect().left + 40, 12});
     MouseTo(at.x, at.y);
+    // The platform's move loop runs inside the press: the rest of the drag comes from timers.
+    TLater first(200, [&] { MouseToNow(at.x + 30, at.y + 20); });
+    TLater second(400, [&] { MouseToNow(at.x + 60, at.y + 40); });
+    TLater again(600, [&] { MouseToNow(at.x + 60, at.y + 40); });  // a move may bounce back
+    TLater release(900, [] { MouseButton(true, false); });
     MouseButton(true, true);
-    Pump();
-    MouseTo(at.x + 30, at.y + 20);
-    MouseTo(at.x + 60, at.y + 40);
-    MouseButton(true, false);
-    EXPECT_TRUE(PumpUntil([&] { return f.Rect().left == start.left + 60 && f.Rect().top == start.top + 40; }, 2000));
+    EXPECT_TRUE(PumpUntil([&] { return f.Rect().left == start.left + 60 && f.Rect().top == start.top + 40; }, 2000))
+        << f.Rect() << " from " << start;
     ShowWindow(f.Handle(), SW_MAXIMIZE);
     Pump();
     const RECT zoomed = f.Rect();
@@ -394,34 +408,60 @@ TEST(CaptionMinimised, DraggedItStaysWhereItWasDropped)
     EXPECT_EQ(GetCapture(), nullptr);
 }
 
-TEST(CaptionMinimised, AClickShowsItsMenuAtTheLowerLeftCorner)
+// Below the window's lower-left corner; a window in the lower half of the screen gets it above,
+// so the menu never covers the window.
+TEST(CaptionMinimised, AClickShowsItsMenuBelowOrAbove)
 {
     TMinimisedFixture f;
-    const RECT wr = f.Rect();
-    const POINT at = f.Bar();
-    TMenuSeen seen = PickFromMenu([&] { Click(at.x, at.y); }, {VK_ESCAPE});
-    EXPECT_TRUE(seen.Open);
-    EXPECT_EQ(seen.Rect.left, wr.left);
-    EXPECT_EQ(seen.Rect.top, wr.top + 2 * GetSystemMetrics(SM_CXDLGFRAME) + GetSystemMetrics(SM_CYCAPTION) - 1);
-    EXPECT_TRUE(IsIconic(f.Handle()));
-    EXPECT_FALSE(f.Caption->IconicPressed());
+    for (bool moved : {false, true}) {
+        SCOPED_TRACE(moved);
+        if (moved) SetWindowPos(f.Handle(), nullptr, 300, 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        Pump();
+        const RECT wr = f.Rect();
+        const POINT at = f.Bar();
+        TMenuSeen seen = PickFromMenu([&] { Click(at.x, at.y); }, {VK_ESCAPE});
+        EXPECT_TRUE(seen.Open);
+        EXPECT_EQ(seen.Rect.left, wr.left);
+        if (moved) {
+            EXPECT_EQ(seen.Rect.top, wr.top + 2 * GetSystemMetrics(SM_CXDLGFRAME) + GetSystemMetrics(SM_CYCAPTION) - 1);
+        } else {
+            EXPECT_EQ(seen.Rect.bottom, wr.top);
+        }
+        EXPECT_TRUE(IsIconic(f.Handle()));
+        EXPECT_FALSE(f.Caption->IconicPressed());
+    }
 }
 
+// The first click opens the window menu; the second, quick or paced, restores the window once
+// the menu has closed.
 TEST(CaptionMinimised, ADoubleClickRestoresAndTheNextClickIsAClick)
 {
-    TMinimisedFixture f;
-    TCloseCounter closes(*f.Form);
-    const POINT at = f.Bar();
-    TLater safety(3000, [] { EndMenu(); });
-    DoubleClick(at.x, at.y);
-    EXPECT_TRUE(PumpUntil([&] { return !IsIconic(f.Handle()); }, 2500));
-    EXPECT_FALSE(OpenMenuWindow());
-    // Right after the restore, a click on the title bar is an ordinary click.
-    const POINT bar = f.Screen({f.Caption->TextRect().left + 40, 12});
-    Click(bar.x, bar.y);
-    Pump(300);
-    EXPECT_EQ(closes.Count, 0);
-    EXPECT_FALSE(IsIconic(f.Handle()));
+    for (DWORD gap : {0, 150}) {
+        SCOPED_TRACE(gap);
+        TMinimisedFixture f;
+        TCloseCounter closes(*f.Form);
+        const POINT at = f.Bar();
+        TLater safety(3000, [] { EndMenu(); });
+        MouseTo(at.x, at.y);
+        TLater second(gap ? gap : 1, [gap] {
+            if (!gap) return;
+            MouseButton(true, true);
+            MouseButton(true, false);
+        });
+        if (gap) {
+            Click(at.x, at.y);
+        } else {
+            DoubleClick(at.x, at.y);
+        }
+        EXPECT_TRUE(PumpUntil([&] { return !IsIconic(f.Handle()); }, 2500));
+        EXPECT_FALSE(safety.Ran());
+        // Right after the restore, a click on the title bar is an ordinary click.
+        const POINT bar = f.Screen({f.Caption->TextRect().left + 40, 12});
+        Click(bar.x, bar.y);
+        Pump(300);
+        EXPECT_EQ(closes.Count, 0);
+        EXPECT_FALSE(IsIconic(f.Handle()));
+    }
 }
 
 TEST(CaptionMinimised, ALostCaptureMidPressLeavesNothingArmed)

@@ -57,6 +57,11 @@ void MouseTo(int x, int y)
     ADD_FAILURE() << "the mouse did not reach " << x << "," << y;
 }
 
+void MouseToNow(int x, int y)
+{
+    SendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, x, y);
+}
+
 void MouseButton(bool left, bool down)
 {
     SendMouse(left ? (down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP) : (down ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_RIGHTUP));

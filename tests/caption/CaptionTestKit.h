@@ -32,7 +32,8 @@ RECT WindowRect(HWND window);
 COLORREF WindowPixel(HWND window, int x, int y);
 
 // Real input through the platform's input queue.
-void MouseTo(int x, int y);  // screen coordinates
+void MouseTo(int x, int y);  // screen coordinates; waits until the cursor is there
+void MouseToNow(int x, int y);  // handles no message: for use inside a modal loop
 void MouseButton(bool left, bool down);
 void Click(int x, int y);
 void DoubleClick(int x, int y);
