@@ -210,6 +210,42 @@ TEST(CaptionMenu, ItemStatesForNormalMaximisedAndMinimised)
     }
 }
 
+// As from a stored description: attached while the window was never shown, so the platform
+// has not yet made the window's menu when WS_SYSMENU goes.
+TEST(CaptionMenu, AWindowMenuAlsoWhenAttachedBeforeTheFirstShow)
+{
+    TForm form(nullptr);
+    form.SetBorderStyle(bsSingle);
+    form.SetBounds(245, 149, 448, 323);
+    auto* caption = new TVexaCaption(&form);
+    form.Show();
+    Pump();
+    HMENU menu = caption->PrepareWindowMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(GetMenuDefaultItem(menu, FALSE, 0), UINT(SC_CLOSE));
+    const RECT icon = caption->IconRect();
+    const RECT wr = WindowRect(form.Handle());
+    TMenuSeen seen = PickFromMenu([&] { Click(wr.left + (icon.left + icon.right) / 2, wr.top + 12); }, {VK_ESCAPE});
+    EXPECT_TRUE(seen.Open);
+}
+
+// A window made without the system menu icon has no window menu: nothing is tracked.
+TEST(CaptionMenu, NoneWithoutTheSystemMenuIcon)
+{
+    TCaptionFixture f(bsSingle, {biMinimize, biMaximize});
+    EXPECT_EQ(f.Caption->PrepareWindowMenu(), nullptr);
+    const POINT at = f.Screen({f.Caption->TextRect().left + 40, 12});
+    for (const std::function<void()>& open : {std::function<void()>([] { AltKey(VK_SPACE); }),
+                                              std::function<void()>([&] {
+                                                  MouseTo(at.x, at.y);
+                                                  MouseButton(false, true);
+                                                  MouseButton(false, false);
+                                              })}) {
+        TMenuSeen seen = PickFromMenu(open, {});
+        EXPECT_FALSE(seen.Open);
+    }
+}
+
 TEST(CaptionMenu, OpenedByTheIconBelowTheTitleBarAndPicksWork)
 {
     TCaptionFixture f(bsSizeable);
