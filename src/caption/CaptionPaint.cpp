@@ -6,22 +6,6 @@
 
 namespace {
 
-// CopyImage's icon, destroyed on every way out.
-class TIconCopy {
-public:
-    explicit TIconCopy(HANDLE icon) : FHandle(static_cast<HICON>(icon)) {}
-    ~TIconCopy()
-    {
-        if (FHandle) DestroyIcon(FHandle);
-    }
-    TIconCopy(const TIconCopy&) = delete;
-    TIconCopy& operator=(const TIconCopy&) = delete;
-    HICON Handle() const { return FHandle; }
-
-private:
-    HICON FHandle;
-};
-
 // The text colour and background mode of a context, given back at the end of a scope.
 class TTextAttributes {
 public:
@@ -123,8 +107,8 @@ void TVexaCaption::PaintIcon(HDC DC)
     HICON icon = FForm->Icon();
     if (!icon) icon = Application->Icon();
     if (!icon) icon = LoadIconA(nullptr, MAKEINTRESOURCEA(32512));  // IDI_APPLICATION, shared
-    TIconCopy copy(CopyImage(icon, IMAGE_ICON, r.right - r.left, r.bottom - r.top, LR_COPYFROMRESOURCE));
-    if (copy.Handle()) DrawIconEx(DC, r.left, r.top, copy.Handle(), 0, 0, 0, nullptr, DI_NORMAL);
+    if (HICON copy = FIconCopy.Get(icon, r.right - r.left, r.bottom - r.top))
+        DrawIconEx(DC, r.left, r.top, copy, 0, 0, 0, nullptr, DI_NORMAL);
 }
 
 void TVexaCaption::PaintTexts(HDC DC, bool Active)

@@ -186,7 +186,7 @@ void TVexaCaption::WndProc(TMessage& m)
     case WM_DESTROY: return WMDestroy(m);
     case WM_ACTIVATE: return WMActivate(m);
     case WM_SETTEXT: return WMFrameText(m);
-    case WM_SETICON: return WMFrameText(m);
+    case WM_SETICON: return WMSetIcon(m);
     case WM_NCPAINT: return WMNCPaint(m);
     case WM_NCACTIVATE: return WMNCActivate(m);
     case WM_NCMOUSEMOVE: return WMNCMouse(m);
@@ -228,6 +228,13 @@ void TVexaCaption::WMFrameText(TMessage& m)
 {
     CallDefault(m);
     PaintCaption(IsActive());
+}
+
+// A new icon may take the handle of one destroyed meanwhile: no copy of the old one is kept.
+void TVexaCaption::WMSetIcon(TMessage& m)
+{
+    FIconCopy.Clear();
+    WMFrameText(m);
 }
 
 void TVexaCaption::WMNCPaint(TMessage& m)

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "caption/CaptionLayout.h"
+#include "caption/IconCopy.h"
 #include "classlib/Forms.h"
 #include "classlib/ObjectWndProc.h"
 #include "classlib/SpeedButton.h"
@@ -163,6 +164,7 @@ private:
     void WMCommand(TMessage& m);
     void WMSysCommand(TMessage& m);
     void WMFrameText(TMessage& m);
+    void WMSetIcon(TMessage& m);
     void WMMouseMove(TMessage& m);
     void WMLButtonUp(TMessage& m);
     void WMRButtonUp(TMessage& m);
@@ -182,6 +184,7 @@ private:
     String FApplicationName;
     TFont FApplicationNameFont;
     TFont FCaptionFont;
+    TIconCopy FIconCopy;
     bool FAutoSize = false;
     int32_t FNumColors = 64;
     TVexaCaptionSystemButton* FCloseButton = nullptr;
