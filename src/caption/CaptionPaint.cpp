@@ -42,14 +42,12 @@ void TVexaCaption::UpdateLayout()
     FIconRect = l.IconRect;
     FButtonsRect = l.ButtonsRect;
     FTextRect = l.TextRect;
-    PlaceButtons(metrics);
+    PlaceButtons(l, metrics);
 }
 
-void TVexaCaption::PlaceButtons(const TCaptionMetrics& metrics)
+void TVexaCaption::PlaceButtons(const TCaptionLayout& layout, const TCaptionMetrics& metrics)
 {
     if (!FCloseButton) return;
-    const TCaptionLayout layout{FBorderStyle, FTopInset, FSideInset, FCaptionHeight, FCaptionRect,
-                                FIconRect,    FButtonsRect, FTextRect, FShownIcons};
     const TButtonPlacements placements = PlaceCaptionButtons(layout, FBorderIcons, metrics);
     for (TCaptionButtonKind kind : {cbClose, cbMinimize, cbMaximize, cbHelp}) {
         const TButtonPlacement& p = placements[kind];

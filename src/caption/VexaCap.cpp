@@ -127,34 +127,6 @@ void TVexaCaption::FrameChanged()
                  SWP_FRAMECHANGED | SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE);
 }
 
-void TVexaCaption::SetColorField(TColor& field, TColor value)
-{
-    if (field == value) return;
-    field = value;
-    FrameChanged();
-}
-
-void TVexaCaption::SetApplicationName(const String& value)
-{
-    if (FApplicationName == value) return;
-    FApplicationName = value;
-    FrameChanged();
-}
-
-void TVexaCaption::SetNumColors(int32_t value)
-{
-    if (FNumColors == value) return;
-    FNumColors = value;
-    FrameChanged();
-}
-
-void TVexaCaption::SetAutoSize(bool value)
-{
-    if (FAutoSize == value) return;
-    FAutoSize = value;
-    FrameChanged();
-}
-
 void TVexaCaption::FontChanged(TObject*)
 {
     FrameChanged();

@@ -76,28 +76,28 @@ public:
     void Loaded() override;
 
     TColor ActiveBeginColor() const { return FActiveBeginColor; }
-    void SetActiveBeginColor(TColor value) { SetColorField(FActiveBeginColor, value); }
+    void SetActiveBeginColor(TColor value) { Store(FActiveBeginColor, value); }
     TColor ActiveEndColor() const { return FActiveEndColor; }
-    void SetActiveEndColor(TColor value) { SetColorField(FActiveEndColor, value); }
+    void SetActiveEndColor(TColor value) { Store(FActiveEndColor, value); }
     TColor ActiveFontColor() const { return FActiveFontColor; }
-    void SetActiveFontColor(TColor value) { SetColorField(FActiveFontColor, value); }
+    void SetActiveFontColor(TColor value) { Store(FActiveFontColor, value); }
     TColor InactiveBeginColor() const { return FInactiveBeginColor; }
-    void SetInactiveBeginColor(TColor value) { SetColorField(FInactiveBeginColor, value); }
+    void SetInactiveBeginColor(TColor value) { Store(FInactiveBeginColor, value); }
     TColor InactiveEndColor() const { return FInactiveEndColor; }
-    void SetInactiveEndColor(TColor value) { SetColorField(FInactiveEndColor, value); }
+    void SetInactiveEndColor(TColor value) { Store(FInactiveEndColor, value); }
     TColor InactiveFontColor() const { return FInactiveFontColor; }
-    void SetInactiveFontColor(TColor value) { SetColorField(FInactiveFontColor, value); }
+    void SetInactiveFontColor(TColor value) { Store(FInactiveFontColor, value); }
     const String& ApplicationName() const { return FApplicationName; }
-    void SetApplicationName(const String& value);
+    void SetApplicationName(const String& value) { Store(FApplicationName, value); }
     // A stored description writes the fonts' attributes in place; every change repaints.
     TFont* ApplicationNameFont() { return &FApplicationNameFont; }
     void SetApplicationNameFont(const TFont* value) { FApplicationNameFont.Assign(*value); }
     TFont* CaptionFont() { return &FCaptionFont; }
     void SetCaptionFont(const TFont* value) { FCaptionFont.Assign(*value); }
     int32_t NumColors() const { return FNumColors; }
-    void SetNumColors(int32_t value);
+    void SetNumColors(int32_t value) { Store(FNumColors, value); }
     bool AutoSize() const { return FAutoSize; }
-    void SetAutoSize(bool value);
+    void SetAutoSize(bool value) { Store(FAutoSize, value); }
 
     TForm* Form() const { return FForm; }
     // Whether the title bar is drawn in the active colours.
@@ -128,14 +128,21 @@ protected:
     void CallDefault(TMessage& Message) { FHook.CallPrevious(Message); }
 
 private:
-    void SetColorField(TColor& field, TColor value);
+    // A property write: a new value is stored and repaints the frame, an equal one does nothing.
+    template <class T>
+    void Store(T& field, const T& value)
+    {
+        if (field == value) return;
+        field = value;
+        FrameChanged();
+    }
     void RestoreSystemMenuStyle();
     void RemoveSystemMenuStyle();
     void SetStyleKeepingPlacement(LONG style);
     void FontChanged(TObject*);
     void DestroyButtons();
     TVexaCaptionSystemButton*& ButtonField(TCaptionButtonKind kind);
-    void PlaceButtons(const TCaptionMetrics& metrics);
+    void PlaceButtons(const TCaptionLayout& layout, const TCaptionMetrics& metrics);
     TVexaCaptionSystemButton* ButtonAt(POINT pt) const;
     bool Iconic() const { return IsIconic(FHandle) != 0; }
     bool IsMDIChild() const { return FForm->FormStyle() == fsMDIChild; }

@@ -1,6 +1,6 @@
 #include "classlib/ObjectWndProc.h"
 
-#include "classlib/Application.h"
+#include "classlib/SysUtils.h"
 
 namespace {
 
@@ -35,13 +35,8 @@ LRESULT CALLBACK TObjectWndProc::Dispatch(HWND hwnd, UINT msg, WPARAM wParam, LP
 {
     auto* self = static_cast<TObjectWndProc*>(GetPropA(hwnd, PropName));
     if (!self) return DefWindowProcA(hwnd, msg, wParam, lParam);
-    TMessage message{msg, wParam, lParam, 0};
-    try {
-        self->FMethod(message);
-    } catch (...) {
-        Application->HandleException(self->FSender);
-    }
+    const LRESULT result = DeliverMessage(self->FMethod, self->FSender, msg, wParam, lParam);
     // The handle dies with this message and may be given to another window later.
     if (msg == WM_NCDESTROY) self->Unhook();
-    return message.Result;
+    return result;
 }

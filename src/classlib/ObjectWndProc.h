@@ -4,10 +4,7 @@
 
 #include <windows.h>
 
-#include "classlib/Events.h"
 #include "classlib/UtilWindow.h"
-
-using TWndMethod = TMethod<void(TMessage& Message)>;
 
 class TObjectWndProc {
 public:

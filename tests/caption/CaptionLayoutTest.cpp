@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "ExpectMenuState.h"
 #include "caption/CaptionLayout.h"
 
 // Found by the assertions' printing, which looks for it beside RECT.
@@ -222,13 +223,8 @@ TEST(WindowMenu, ItemStatesFollowTheWindowState)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        const TWindowMenuState s = WindowMenuState(c.Zoomed, c.Iconic, c.MDIChild, c.Style, c.CanMinimize, c.CanMaximize);
-        EXPECT_EQ(s.Restore, c.Expected.Restore);
-        EXPECT_EQ(s.Move, c.Expected.Move);
-        EXPECT_EQ(s.Size, c.Expected.Size);
-        EXPECT_EQ(s.Minimize, c.Expected.Minimize);
-        EXPECT_EQ(s.Maximize, c.Expected.Maximize);
-        EXPECT_EQ(s.DefaultItem, c.Expected.DefaultItem);
+        ExpectMenuState(WindowMenuState(c.Zoomed, c.Iconic, c.MDIChild, c.Style, c.CanMinimize, c.CanMaximize),
+                        c.Expected);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "CaptionTestKit.h"
+#include "ExpectMenuState.h"
 
 namespace {
 
@@ -124,29 +125,30 @@ TEST(CaptionButtons, RightOrMiddlePressOnAButtonIsConsumed)
     EXPECT_FALSE(IsZoomed(f.Handle()));
 }
 
+// Clicks a button where the title bar has it now and waits for the effect.
+bool ClickButton(const TCaptionFixture& f, TCaptionButtonKind kind, const std::function<bool()>& effect)
+{
+    const POINT at = f.ButtonCentre(kind);
+    Click(at.x, at.y);
+    const bool seen = PumpUntil(effect, 2000);
+    Pump(200);
+    return seen;
+}
+
 TEST(CaptionButtons, MinimiseRestoreMaximiseKeepTheNormalPlace)
 {
     TCaptionFixture f;
     const RECT normal = f.Rect();
-    POINT at = f.ButtonCentre(cbMinimize);
-    Click(at.x, at.y);
-    ASSERT_TRUE(PumpUntil([&] { return IsIconic(f.Handle()) != 0; }, 2000));
-    Pump(200);
+    HWND h = f.Handle();
+    ASSERT_TRUE(ClickButton(f, cbMinimize, [h] { return IsIconic(h) != 0; }));
     // The minimised window's minimise button restores it.
-    at = f.ButtonCentre(cbMinimize);
-    Click(at.x, at.y);
-    ASSERT_TRUE(PumpUntil([&] { return !IsIconic(f.Handle()); }, 2000));
+    ASSERT_TRUE(ClickButton(f, cbMinimize, [h] { return !IsIconic(h); }));
     EXPECT_PRED2(SameRect, f.Rect(), normal);
     // Maximise clicked on the minimised window: maximised, the normal place kept for the restore.
-    SendMessageA(f.Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    SendMessageA(h, WM_SYSCOMMAND, SC_MINIMIZE, 0);
     Pump(200);
-    at = f.ButtonCentre(cbMaximize);
-    Click(at.x, at.y);
-    ASSERT_TRUE(PumpUntil([&] { return IsZoomed(f.Handle()) != 0; }, 2000));
-    Pump(200);
-    at = f.ButtonCentre(cbMaximize);
-    Click(at.x, at.y);
-    ASSERT_TRUE(PumpUntil([&] { return !IsZoomed(f.Handle()); }, 2000));
+    ASSERT_TRUE(ClickButton(f, cbMaximize, [h] { return IsZoomed(h) != 0; }));
+    ASSERT_TRUE(ClickButton(f, cbMaximize, [h] { return !IsZoomed(h); }));
     EXPECT_PRED2(SameRect, f.Rect(), normal);
 }
 
@@ -170,12 +172,7 @@ TEST(CaptionButtons, ALostCaptureDisarmsTheButton)
     EXPECT_EQ(closes.Count, 0);
 }
 
-struct TMenuState {
-    bool Restore, Move, Size, Minimize, Maximize;
-    UINT DefaultItem;
-};
-
-TMenuState StateOf(HMENU menu)
+TWindowMenuState StateOf(HMENU menu)
 {
     auto enabled = [menu](UINT id) { return !(GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED); };
     return {enabled(SC_RESTORE), enabled(SC_MOVE), enabled(SC_SIZE), enabled(SC_MINIMIZE), enabled(SC_MAXIMIZE),
@@ -188,7 +185,7 @@ TEST(CaptionMenu, ItemStatesForNormalMaximisedAndMinimised)
     TCaptionFixture f(bsSizeable);
     const struct {
         int Show;
-        TMenuState Expected;
+        TWindowMenuState Expected;
     } cases[] = {
         {SW_RESTORE, {false, true, true, true, true, SC_CLOSE}},
         {SW_MAXIMIZE, {true, false, false, true, false, SC_RESTORE}},
@@ -200,13 +197,7 @@ TEST(CaptionMenu, ItemStatesForNormalMaximisedAndMinimised)
         Pump();
         HMENU menu = f.Caption->PrepareWindowMenu();
         ASSERT_NE(menu, nullptr);
-        const TMenuState s = StateOf(menu);
-        EXPECT_EQ(s.Restore, c.Expected.Restore);
-        EXPECT_EQ(s.Move, c.Expected.Move);
-        EXPECT_EQ(s.Size, c.Expected.Size);
-        EXPECT_EQ(s.Minimize, c.Expected.Minimize);
-        EXPECT_EQ(s.Maximize, c.Expected.Maximize);
-        EXPECT_EQ(s.DefaultItem, c.Expected.DefaultItem);
+        ExpectMenuState(StateOf(menu), c.Expected);
     }
 }
 

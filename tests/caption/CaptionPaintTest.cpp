@@ -246,15 +246,20 @@ TEST(CaptionPaint, ButtonGlyphsFollowTheWindowState)
     EXPECT_TRUE(matches(cbMinimize, DFCS_CAPTIONMIN));
 }
 
+// Counted with no component alive, after one has come and gone: the platform keeps caches of
+// its own (fonts, icon images) filled by the first paint. A leak per paint or per component
+// would show by the thousand.
 TEST(CaptionPaint, NoGdiObjectLeftByPaintsOrByComponents)
 {
     TCaptionFixture f;
+    delete f.Caption;
     const RECT wr = f.Rect();
     HRGN region = CreateRectRgn(wr.left, wr.top, wr.left + 200, wr.top + 40);
     const int before = GdiHeadroom();
+    auto* caption = new TVexaCaption(f.Form.get());
     const WPARAM regions[] = {reinterpret_cast<WPARAM>(region), 1, 0};
     for (int i = 0; i < 10000; ++i) SendMessageA(f.Handle(), WM_NCPAINT, regions[i % 3], 0);
-    delete f.Caption;
+    delete caption;
     for (int i = 0; i < 1000; ++i) delete new TVexaCaption(f.Form.get());
     EXPECT_EQ(GdiHeadroom(), before);
     DeleteObject(region);
