@@ -36,6 +36,7 @@ TVexaCaption::TVexaCaption(TComponent* AOwner)
     if (!FForm) throw Exception("The VexaCaption's owner must be a Form!");
     FBorderIcons = FForm->BorderIcons();
     FHandle = FForm->Handle();
+    TObjectWndProc::RequireUnhooked(FHandle);  // a second component on the form changes nothing
     for (TCaptionButtonKind kind : {cbClose, cbMinimize, cbMaximize, cbHelp}) {
         auto* button = new TVexaCaptionSystemButton(this);
         button->SetKind(kind);

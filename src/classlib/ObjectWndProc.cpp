@@ -9,9 +9,15 @@ const char* const PropName = "ClasslibObjectWndProc";
 
 }  // namespace
 
+void TObjectWndProc::RequireUnhooked(HWND window)
+{
+    if (GetPropA(window, PropName)) throw Exception("The window already has an object procedure");
+}
+
 void TObjectWndProc::Hook(HWND window)
 {
-    if (FWindow || GetPropA(window, PropName)) throw Exception("The window already has an object procedure");
+    if (FWindow) throw Exception("The object procedure is already installed");
+    RequireUnhooked(window);
     if (!SetPropA(window, PropName, this)) throw EOutOfResources("Cannot attach to the window");
     FWindow = window;
     FPrevious = reinterpret_cast<WNDPROC>(

@@ -16,6 +16,8 @@ public:
 
     // Installs the procedure; raises when the window already has an object procedure.
     void Hook(HWND window);
+    // Raises as Hook would, before anything is changed.
+    static void RequireUnhooked(HWND window);
     // Puts the previous procedure back; also done by itself when the window is destroyed.
     void Unhook();
     // The hooked window, or null.

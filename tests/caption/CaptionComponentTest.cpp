@@ -35,6 +35,17 @@ TEST(CaptionComponent, TheOwnerMustBeAForm)
     EXPECT_EQ(form.ComponentCount(), 1);  // the button alone
 }
 
+TEST(CaptionComponent, ASecondOneOnTheSameFormFailsAndChangesNothing)
+{
+    TCaptionFixture f;
+    const LONG_PTR procedure = GetWindowLongPtrA(f.Handle(), GWLP_WNDPROC);
+    EXPECT_THROW(new TVexaCaption(f.Form.get()), Exception);
+    EXPECT_EQ(GetWindowLongPtrA(f.Handle(), GWLP_WNDPROC), procedure);
+    EXPECT_EQ(f.Form->ComponentCount(), 1);
+    delete f.Caption;
+    EXPECT_TRUE(Style(f.Handle()) & WS_SYSMENU);
+}
+
 TEST(CaptionComponent, TakesWindowMenuStyleAndTheTitleBarHitsAsCaption)
 {
     TCaptionFixture f;
