@@ -257,6 +257,47 @@ TEST(CaptionComponent, MDIChildStyleFollowsMaximiseAndRestore)
     f.Form->SetFormStyle(fsNormal);
 }
 
+bool NCPaintQueued(HWND window)
+{
+    MSG msg;
+    return PeekMessageA(&msg, window, WM_NCPAINT, WM_NCPAINT, PM_NOREMOVE) != 0;
+}
+
+// Once loaded, an MDI child's title bar is repainted, and its frame's too when the frame shows
+// a maximised child's; other forms post nothing.
+TEST(CaptionComponent, LoadedRepaintsMDIChildrenAndTheirFrame)
+{
+    const struct {
+        const char* Name;
+        TFormStyle Style;
+        bool WithFrame, MaximisedSibling;
+        bool ChildPosted, FramePosted;
+    } cases[] = {
+        {"a normal form", fsNormal, true, true, false, false},
+        {"a child without a frame", fsMDIChild, false, false, true, false},
+        {"a child, a frame and no maximised child", fsMDIChild, true, false, true, false},
+        {"a child, a frame and a maximised child", fsMDIChild, true, true, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TForm frame(nullptr), sibling(nullptr), form(nullptr);
+        frame.SetFormStyle(c.WithFrame ? fsMDIForm : fsNormal);
+        sibling.SetFormStyle(fsMDIChild);
+        sibling.SetWindowState(c.MaximisedSibling ? wsMaximized : wsNormal);
+        sibling.Show();
+        form.SetFormStyle(c.Style);
+        form.Show();
+        frame.Show();
+        Pump();
+        auto* caption = new TVexaCaption(&form);
+        Pump();
+        caption->Loaded();
+        EXPECT_EQ(NCPaintQueued(form.Handle()), c.ChildPosted);
+        EXPECT_EQ(NCPaintQueued(frame.Handle()), c.FramePosted);
+        Pump();
+    }
+}
+
 const char* const StoredCaption = R"(object CaptionHolder: TForm
   Tag = 0
   object VexaCaption1: TVexaCaption

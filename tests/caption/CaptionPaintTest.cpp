@@ -249,10 +249,19 @@ TEST(CaptionPaint, ButtonGlyphsFollowTheWindowState)
 // Counted with no component alive, after one has come and gone: the platform keeps caches of
 // its own (fonts, icon images) filled by the first paint. A leak per paint or per component
 // would show by the thousand.
+int ThreadWindows()
+{
+    int count = 0;
+    EnumThreadWindows(GetCurrentThreadId(), [](HWND, LPARAM n) { ++*reinterpret_cast<int*>(n); return TRUE; },
+                      reinterpret_cast<LPARAM>(&count));
+    return count;
+}
+
 TEST(CaptionPaint, NoGdiObjectLeftByPaintsOrByComponents)
 {
     TCaptionFixture f;
     delete f.Caption;
+    const int windows = ThreadWindows();
     const RECT wr = f.Rect();
     HRGN region = CreateRectRgn(wr.left, wr.top, wr.left + 200, wr.top + 40);
     const int before = GdiHeadroom();
@@ -262,6 +271,7 @@ TEST(CaptionPaint, NoGdiObjectLeftByPaintsOrByComponents)
     delete caption;
     for (int i = 0; i < 1000; ++i) delete new TVexaCaption(f.Form.get());
     EXPECT_EQ(GdiHeadroom(), before);
+    EXPECT_EQ(ThreadWindows(), windows);
     DeleteObject(region);
 }
 
