@@ -133,24 +133,26 @@ void TVexaCaption::FontChanged(TObject*)
     FrameChanged();
 }
 
-// The placement is written back so the normal, minimised and maximised positions survive.
-void TVexaCaption::SetStyleKeepingPlacement(LONG style)
+// Only WS_SYSMENU changes: the style saved at construction is stale by now (visibility,
+// state). The placement is written back so the normal, minimised and maximised positions survive.
+void TVexaCaption::SetSystemMenuStyle(bool on)
 {
     WINDOWPLACEMENT placement = {};
     placement.length = sizeof placement;
     GetWindowPlacement(FHandle, &placement);
-    if (!IsDesigning()) SetWindowLongA(FHandle, GWL_STYLE, style);
+    const LONG style = GetWindowLongA(FHandle, GWL_STYLE) & ~WS_SYSMENU;
+    if (!IsDesigning()) SetWindowLongA(FHandle, GWL_STYLE, on ? style | (FSavedStyle & WS_SYSMENU) : style);
     SetWindowPlacement(FHandle, &placement);
 }
 
 void TVexaCaption::RestoreSystemMenuStyle()
 {
-    SetStyleKeepingPlacement(FSavedStyle);
+    SetSystemMenuStyle(true);
 }
 
 void TVexaCaption::RemoveSystemMenuStyle()
 {
-    SetStyleKeepingPlacement(FSavedStyle & ~WS_SYSMENU);
+    SetSystemMenuStyle(false);
 }
 
 void TVexaCaption::WndProc(TMessage& m)

@@ -138,7 +138,7 @@ private:
     }
     void RestoreSystemMenuStyle();
     void RemoveSystemMenuStyle();
-    void SetStyleKeepingPlacement(LONG style);
+    void SetSystemMenuStyle(bool on);
     void FontChanged(TObject*);
     void DestroyButtons();
     TVexaCaptionSystemButton*& ButtonField(TCaptionButtonKind kind);
