@@ -257,21 +257,25 @@ TEST(CaptionComponent, MDIChildStyleFollowsMaximiseAndRestore)
     f.Form->SetFormStyle(fsNormal);
 }
 
-// Attached before the first show, as from a stored description: the style saved then has no
-// WS_VISIBLE, and the switches must not hide the window that is shown by now.
+// The style saved at attachment is stale later (here: the window was disabled then and is
+// enabled now): the switches must change WS_SYSMENU alone.
 TEST(CaptionComponent, MDIStyleSwitchesChangeOnlyTheWindowMenuStyle)
 {
     TForm form(nullptr);
     form.SetFormStyle(fsMDIChild);
     form.SetBounds(245, 149, 448, 323);
+    form.SetEnabled(false);
     auto* caption = new TVexaCaption(&form);
     form.Show();
+    form.SetEnabled(true);
     Pump();
     SendMessageA(form.Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    EXPECT_TRUE(IsWindowEnabled(form.Handle()));
     EXPECT_TRUE(IsWindowVisible(form.Handle()));
     EXPECT_TRUE(IsZoomed(form.Handle()));
     EXPECT_TRUE(Style(form.Handle()) & WS_SYSMENU);
     SendMessageA(form.Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_TRUE(IsWindowEnabled(form.Handle()));
     EXPECT_TRUE(IsWindowVisible(form.Handle()));
     EXPECT_FALSE(Style(form.Handle()) & WS_SYSMENU);
     delete caption;
