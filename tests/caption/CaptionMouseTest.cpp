@@ -427,6 +427,9 @@ TEST(CaptionMinimised, DraggedItStaysWhereItWasDropped)
     Pump();
     MouseTo(at.x + 40, at.y - 100);
     MouseTo(at.x + 120, at.y - 200);
+    // The window follows the mouse while the button is held.
+    EXPECT_TRUE(PumpUntil([&] { return f.Rect().left == start.left + 120 && f.Rect().top == start.top - 200; }, 2000))
+        << f.Rect();
     MouseButton(true, false);
     Pump(300);
     EXPECT_FALSE(safety.Ran());  // no menu opened
