@@ -99,6 +99,9 @@ protected:
     virtual void MouseDown(TMouseButton, TShiftState, int /*X*/, int /*Y*/) {}
     virtual void MouseMove(TShiftState, int /*X*/, int /*Y*/) {}
     virtual void MouseUp(TMouseButton, TShiftState, int /*X*/, int /*Y*/) {}
+    // The capture this control held was taken away before the release (another window took it,
+    // a menu or a mode was cancelled): no release follows.
+    virtual void MouseCaptureLost() {}
 
     // The text behind Caption and Text.
     virtual String GetText() const { return FText; }
@@ -146,7 +149,7 @@ public:
     TCanvas* Canvas() { return &FCanvas; }
     void Invalidate() override;
     // Paints now on the parent's window, clipped to the control.
-    void Repaint();
+    virtual void Repaint();
     // Paints on `dc`, whose origin is the control's top-left corner.
     void PaintOn(HDC dc);
 

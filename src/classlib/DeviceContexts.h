@@ -51,3 +51,53 @@ private:
     HDC FHandle;
     int FSaved;
 };
+
+// CreateCompatibleDC and DeleteDC: a memory context like `dc` (the screen's when null).
+class TMemoryDC {
+public:
+    explicit TMemoryDC(HDC dc) : FHandle(CreateCompatibleDC(dc)) {}
+    ~TMemoryDC()
+    {
+        if (FHandle) DeleteDC(FHandle);
+    }
+    TMemoryDC(const TMemoryDC&) = delete;
+    TMemoryDC& operator=(const TMemoryDC&) = delete;
+    HDC Handle() const { return FHandle; }
+
+private:
+    HDC FHandle;
+};
+
+// A GDI object made for one scope (brush, bitmap, region): deleted on every way out.
+template <class H>
+class TGdiObject {
+public:
+    explicit TGdiObject(H handle) : FHandle(handle) {}
+    ~TGdiObject()
+    {
+        if (FHandle) DeleteObject(FHandle);
+    }
+    TGdiObject(const TGdiObject&) = delete;
+    TGdiObject& operator=(const TGdiObject&) = delete;
+    H Handle() const { return FHandle; }
+
+private:
+    H FHandle;
+};
+
+// SelectObject for one scope: the object that was there before is selected back at the end,
+// so the selected one can be deleted after it.
+class TSelection {
+public:
+    TSelection(HDC dc, HGDIOBJ object) : FDC(dc), FPrevious(dc && object ? SelectObject(dc, object) : nullptr) {}
+    ~TSelection()
+    {
+        if (FPrevious) SelectObject(FDC, FPrevious);
+    }
+    TSelection(const TSelection&) = delete;
+    TSelection& operator=(const TSelection&) = delete;
+
+private:
+    HDC FDC;
+    HGDIOBJ FPrevious;
+};

@@ -59,7 +59,7 @@ void TForm::FrameStyle(DWORD& style, DWORD& exStyle) const
     TBorderIcons icons = FBorderIcons;
     if (FBorderStyle == bsDialog || FBorderStyle == bsToolWindow || FBorderStyle == bsSizeToolWin)
         icons = icons - TBorderIcons{biMinimize, biMaximize};
-    if (icons.Contains(biSystemMenu)) style |= WS_SYSMENU;
+    if (icons.Contains(biSystemMenu) && !FSystemMenuHidden) style |= WS_SYSMENU;
     if (icons.Contains(biMinimize)) style |= WS_MINIMIZEBOX;
     if (icons.Contains(biMaximize)) style |= WS_MAXIMIZEBOX;
     if (icons.Contains(biHelp) && !icons.Contains(biMinimize) && !icons.Contains(biMaximize))

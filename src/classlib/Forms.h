@@ -37,6 +37,10 @@ public:
     // Not owned: the caller keeps the icon alive (a LoadIcon result needs nothing).
     HICON Icon() const { return FIcon; }
     void SetIcon(HICON value);
+    // While a component paints the title bar itself, frame updates leave WS_SYSMENU out, so the
+    // platform draws neither an icon nor buttons of its own.
+    bool SystemMenuHidden() const { return FSystemMenuHidden; }
+    void SetSystemMenuHidden(bool value) { FSystemMenuHidden = value; }
     // While loading, the client size waits for Loaded, when the frame style is known.
     void SetClientWidth(int value);
     void SetClientHeight(int value);
@@ -83,4 +87,5 @@ private:
     int FLoadedClientWidth = -1;
     int FLoadedClientHeight = -1;
     HWND FFocusedChild = nullptr;
+    bool FSystemMenuHidden = false;
 };

@@ -38,6 +38,12 @@ void TSpeedButton::MouseUp(TMouseButton Button, TShiftState, int X, int Y)
     if (Over(X, Y)) Click();
 }
 
+void TSpeedButton::MouseCaptureLost()
+{
+    FTracking = false;
+    SetDown(false);
+}
+
 void TSpeedButton::Paint()
 {
     TCanvas& canvas = *Canvas();

@@ -21,6 +21,7 @@ protected:
     void MouseMove(TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void Paint() override;
+    void MouseCaptureLost() override;
 
 private:
     bool Over(int x, int y) const;

@@ -44,11 +44,16 @@ LRESULT CALLBACK TUtilWindow::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPA
 {
     auto* self = reinterpret_cast<TUtilWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
     if (!self) return DefWindowProcA(hwnd, msg, wParam, lParam);
+    return DeliverMessage(self->FMethod, self->FSender, msg, wParam, lParam);
+}
+
+LRESULT DeliverMessage(const TWndMethod& method, TObject* sender, UINT msg, WPARAM wParam, LPARAM lParam)
+{
     TMessage message{msg, wParam, lParam, 0};
     try {
-        self->FMethod(message);
+        method(message);
     } catch (...) {
-        Application->HandleException(self->FSender);
+        Application->HandleException(sender);
     }
     return message.Result;
 }

@@ -15,6 +15,11 @@ struct TMessage {
 
 using TWndMethod = TMethod<void(TMessage& Message)>;
 
+// Runs `method` on one message as a window procedure does and returns its result. An exception
+// escaping it goes to the application's exception handling, reported against `sender`, and
+// never crosses the platform.
+LRESULT DeliverMessage(const TWndMethod& method, TObject* sender, UINT msg, WPARAM wParam, LPARAM lParam);
+
 class TUtilWindow {
 public:
     // `sender` is what an escaping exception is reported against.

@@ -318,7 +318,8 @@ void TWinControl::UpdateBoundsFromWindow()
 
 void TWinControl::WMCaptureChanged(TMessage& m)
 {
-    if (reinterpret_cast<HWND>(m.LParam) != FHandle) FCaptureControl = nullptr;
+    if (reinterpret_cast<HWND>(m.LParam) != FHandle)
+        if (TControl* lost = std::exchange(FCaptureControl, nullptr)) lost->MouseCaptureLost();
     DefaultHandler(m);
 }
 

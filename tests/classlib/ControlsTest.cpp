@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "classlib/Application.h"
 #include "classlib/CustomControl.h"
+#include "classlib/ObjectWndProc.h"
+#include "classlib/SpeedButton.h"
 
 namespace {
 
@@ -218,6 +221,70 @@ TEST(GraphicControl, TheParentRepaintsWhereAFreedControlWas)
     EXPECT_LE(update.top, 30);
     EXPECT_GE(update.right, 60);
     EXPECT_GE(update.bottom, 50);
+}
+
+}  // namespace
+
+namespace {
+
+// A speed button pressed when another window takes the mouse away: its release never comes.
+TEST(GraphicControl, ACaptureTakenAwayMidPressIsToldToTheControl)
+{
+    THostWindow host(nullptr);
+    THostWindow other(nullptr);
+    auto* button = new TSpeedButton(&host);
+    button->SetBounds(20, 30, 40, 20);
+    button->SetParent(&host);
+    int clicks = 0;
+    auto click = [&](TObject*) { ++clicks; };
+    button->OnClick = TNotifyEvent::Of(click);
+    Pump();
+    PostMessageA(host.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(25, 36));
+    Pump();
+    ASSERT_TRUE(button->Down());
+    SetCapture(other.Handle());
+    Pump();
+    EXPECT_FALSE(button->Down());
+    ReleaseCapture();
+    // Moves and a release over the button no longer belong to that press.
+    PostMessageA(host.Handle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(25, 36));
+    PostMessageA(host.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(25, 36));
+    Pump();
+    EXPECT_FALSE(button->Down());
+    EXPECT_EQ(clicks, 0);
+}
+
+// An object procedure sees every message first, hands the rest on with their results, and
+// lets go of the window when it is destroyed.
+TEST(ObjectWndProc, InFrontOfTheWindowsOwnProcedure)
+{
+    THostWindow host(nullptr);
+    HWND window = host.Handle();
+    std::vector<UINT> seen;
+    TObjectWndProc* self = nullptr;
+    auto method = [&](TMessage& m) {
+        seen.push_back(m.Msg);
+        if (m.Msg == WM_APP) m.Result = 42;
+        else self->CallPrevious(m);
+    };
+    const LONG_PTR own = GetWindowLongPtrA(window, GWLP_WNDPROC);
+    TObjectWndProc hook(&host, TWndMethod::Of(method));
+    TObjectWndProc second(&host, TWndMethod::Of(method));
+    self = &hook;
+    hook.Hook(window);
+    EXPECT_THROW(second.Hook(window), Exception);
+    EXPECT_EQ(SendMessageA(window, WM_APP, 0, 0), 42);
+    SetWindowTextA(window, "abc");
+    EXPECT_EQ(SendMessageA(window, WM_GETTEXTLENGTH, 0, 0), 3);
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_EQ(seen[0], UINT(WM_APP));
+    EXPECT_EQ(seen[1], UINT(WM_SETTEXT));
+    EXPECT_EQ(seen.back(), UINT(WM_GETTEXTLENGTH));
+    hook.Unhook();
+    EXPECT_EQ(GetWindowLongPtrA(window, GWLP_WNDPROC), own);
+    hook.Hook(window);
+    DestroyWindow(window);
+    EXPECT_EQ(hook.Window(), nullptr);
 }
 
 }  // namespace
