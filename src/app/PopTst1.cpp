@@ -2,6 +2,7 @@
 
 #include "app/ServerAddress.h"
 #include "app/Settings.h"
+#include "caption/VexaCap.h"
 #include "classlib/Bevel.h"
 #include "classlib/Button.h"
 #include "classlib/Edit.h"
@@ -22,6 +23,7 @@ void RegisterExerciserComponents()
     RegisterClasslibComponents();
     RegisterWaitComponents();
     RegisterPop3Components();
+    RegisterCaptionComponents();
     RegisterComponentClass<TPOP3ExcercizerForm>("TPOP3ExcercizerForm");
 }
 
@@ -73,6 +75,7 @@ const TPropList& TPOP3ExcercizerForm::Published()
         Field("Label5", &F::Label5),
         Field("Bevel1", &F::Bevel1),
         Field("DisplayMemo", &F::DisplayMemo),
+        Field("VexaCaption1", &F::VexaCaption1),
         Method<&F::FormCreate>("FormCreate"),
         Method<&F::FormCloseQuery>("FormCloseQuery"),
         Method<&F::Pop3ClientDisplay>("Pop3ClientDisplay"),

@@ -13,6 +13,7 @@ class TBevel;
 class TMemo;
 class TWait;
 class TPop3Client;
+class TVexaCaption;
 
 class TPOP3ExcercizerForm : public TForm {
 public:
@@ -20,8 +21,7 @@ public:
     String ClassName() const override { return "TPOP3ExcercizerForm"; }
     static const TPropList& Published();
 
-    // Published fields, set by the stored description. The title bar is the platform's own
-    // until a caption component takes it over (its field then joins the end of this list).
+    // Published fields, set by the stored description.
     TButton* ConnectButton = nullptr;
     TWait* Wait1 = nullptr;
     TButton* DisconnectButton = nullptr;
@@ -43,6 +43,8 @@ public:
     TLabel* Label5 = nullptr;
     TBevel* Bevel1 = nullptr;
     TMemo* DisplayMemo = nullptr;
+    // Paints the title bar; the window works the same without it.
+    TVexaCaption* VexaCaption1 = nullptr;
 
     // Published event handlers.
     void FormCreate(TObject* Sender);

@@ -13,6 +13,7 @@
 #include "app/PopTst1.h"
 #include "app/ServerAddress.h"
 #include "app/Settings.h"
+#include "caption/VexaCap.h"
 #include "classlib/IniFiles.h"
 #include "classlib/Application.h"
 #include "classlib/Button.h"
@@ -269,6 +270,15 @@ TEST_F(WindowTest, TheControlsStandWhereTheDescriptionPutsThem)
             tabCycle[p.tabOrder] = windowed;
         }
     }
+    // The title bar is the caption component's, with its stored colours and fonts.
+    ASSERT_NE(form->VexaCaption1, nullptr);
+    EXPECT_EQ(GetWindowLongPtrA(form->Handle(), GWL_STYLE) & WS_SYSMENU, 0);
+    EXPECT_EQ(form->VexaCaption1->ActiveBeginColor(), clNavy);
+    EXPECT_EQ(form->VexaCaption1->InactiveEndColor(), clSilver);
+    EXPECT_EQ(form->VexaCaption1->NumColors(), 64);
+    EXPECT_EQ(form->VexaCaption1->CaptionFont()->Name(), "MS Sans Serif");
+    EXPECT_TRUE(form->VexaCaption1->CaptionFont()->Style().Contains(fsBold));
+    EXPECT_EQ(form->VexaCaption1->ApplicationName(), "");
     EXPECT_EQ(form->DisplayMemo->Font()->Name(), "Arial");
     EXPECT_EQ(form->HostEdit->Font()->Name(), "MS Sans Serif");
     EXPECT_EQ(form->HostEdit->Font()->Height(), -11);
