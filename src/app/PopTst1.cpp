@@ -37,6 +37,23 @@ const String kUserNameKey = "UserName";
 const String kStartTlsKey = "StartTls";
 const String kCAFileKey = "CAFile";
 const String kTrustedCertificateKey = "TrustedCertificate";
+// In "Data": "1" when the window logs in with APOP.
+const String kApopKey = "Apop";
+
+// The window menu's items below its separator, with their mnemonics.
+struct TMenuItem {
+    WPARAM Command;
+    const char* Text;
+};
+const TMenuItem MenuItems[] = {
+    {TPOP3ExcercizerForm::cmMessageCount, "Message &Count"},
+    {TPOP3ExcercizerForm::cmUniqueIds, "&Unique IDs"},
+    {TPOP3ExcercizerForm::cmRetrieveMessage, "Re&trieve Message"},
+    {TPOP3ExcercizerForm::cmCapabilities, "Ca&pabilities"},
+    {TPOP3ExcercizerForm::cmCopyTranscript, "C&opy Transcript"},
+    {TPOP3ExcercizerForm::cmClearTranscript, "Cl&ear Transcript"},
+    {TPOP3ExcercizerForm::cmApopLogIn, "APOP &Log-in"},
+};
 
 // Set while a client operation is on the stack, also when it ends by an exception.
 class TRunningOperation {
@@ -101,6 +118,83 @@ void TPOP3ExcercizerForm::FormCreate(TObject*)
     UserNameEdit->SetText(settings.ReadString(kSection, kUserNameKey, ""));
     InfoLabel->SetCaption("");
     FServicePort = Pop3Client->Port();
+    // The description leaves the client's Uidl events unassigned; the window menu's Unique IDs
+    // shows them.
+    Pop3Client->OnUidlBegin = TNotifyEvent::Of<&TPOP3ExcercizerForm::Pop3ClientUidlBegin>(this);
+    Pop3Client->OnUidlLine = TNotifyEvent::Of<&TPOP3ExcercizerForm::Pop3ClientUidlLine>(this);
+    Pop3Client->OnUidlEnd = TNotifyEvent::Of<&TPOP3ExcercizerForm::Pop3ClientUidlEnd>(this);
+    AddWindowMenuItems();
+    SetApopLogIn(settings.ReadString(kSection, kApopKey, "") == "1");
+}
+
+void TPOP3ExcercizerForm::AddWindowMenuItems()
+{
+    HMENU menu = GetSystemMenu(Handle(), FALSE);
+    if (!menu) return;
+    AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+    for (const TMenuItem& item : MenuItems) AppendMenuA(menu, MF_STRING, item.Command, item.Text);
+}
+
+void TPOP3ExcercizerForm::SetApopLogIn(bool Value)
+{
+    FApopLogIn = Value;
+    Pop3Client->SetLogInWithApop(Value);
+    const UINT check = Value ? MF_CHECKED : MF_UNCHECKED;
+    CheckMenuItem(GetSystemMenu(Handle(), FALSE), cmApopLogIn, MF_BYCOMMAND | check);
+}
+
+void TPOP3ExcercizerForm::WndProc(TMessage& m)
+{
+    switch (m.Msg) {
+    case WM_SYSCOMMAND: return WMSysCommand(m);
+    default: return TForm::WndProc(m);
+    }
+}
+
+void TPOP3ExcercizerForm::WMSysCommand(TMessage& m)
+{
+    if (!MenuCommand(m.WParam & 0xFFF0)) TForm::WndProc(m);
+}
+
+bool TPOP3ExcercizerForm::MenuCommand(WPARAM Command)
+{
+    const bool ours = Command >= cmMessageCount && Command <= cmApopLogIn;
+    if (!ours) return false;
+    // As with the buttons, nothing starts while an operation runs.
+    if (FOperationRunning) {
+        MessageBeep(MB_OK);
+        return true;
+    }
+    switch (Command) {
+    case cmMessageCount:
+        if (ExecCommand("Stat", &TPop3Client::Stat))
+            AddLine("MsgCount = " + IntToStr(Pop3Client->MsgCount()) + "       MsgSize = " +
+                    IntToStr(Pop3Client->MsgSize()));
+        break;
+    case cmUniqueIds: {
+        // One message's id comes in the reply itself, without the Uidl events.
+        int32_t asked = 0;
+        const bool one = TryStrToInt(MsgNumEdit->Text(), asked) && asked > 0;
+        if (ExecCommand("Uidl", &TPop3Client::Uidl) && one) Pop3ClientUidlLine(Pop3Client);
+        break;
+    }
+    case cmRetrieveMessage: ExecCommand("Retr", &TPop3Client::Retr); break;
+    case cmCapabilities:
+        if (ExecCommand("Capa", &TPop3Client::Capa))
+            for (int i = 0; i < Pop3Client->Capabilities().Count(); ++i) AddLine(Pop3Client->Capabilities()[i]);
+        break;
+    case cmCopyTranscript:
+        DisplayMemo->SelectAll();
+        DisplayMemo->CopyToClipboard();
+        break;
+    case cmClearTranscript: DisplayMemo->Lines()->Clear(); break;
+    case cmApopLogIn: {
+        SetApopLogIn(!FApopLogIn);
+        TIniFile(SettingsFileName()).WriteString(kSection, kApopKey, FApopLogIn ? "1" : "0");
+        break;
+    }
+    }
+    return true;
 }
 
 void TPOP3ExcercizerForm::ApplyServer()
@@ -157,6 +251,10 @@ bool TPOP3ExcercizerForm::ExecCommand(const String& Name, TOperation Operation)
 void TPOP3ExcercizerForm::ConnectButtonClick(TObject*)
 {
     ExecCommand("Connect", &TPop3Client::Connect);
+    if (FApopLogIn) {
+        ExecCommand("Apop", &TPop3Client::Apop);
+        return;
+    }
     ExecCommand("User", &TPop3Client::User);
     ExecCommand("Pass", &TPop3Client::Pass);
 }
@@ -205,6 +303,22 @@ void TPOP3ExcercizerForm::Pop3ClientMessageEnd(TObject* Sender)
 void TPOP3ExcercizerForm::Pop3ClientMessageLine(TObject* Sender)
 {
     AddLine(static_cast<TPop3Client*>(Sender)->LastResponse());
+}
+
+void TPOP3ExcercizerForm::Pop3ClientUidlBegin(TObject*)
+{
+    AddLine("*** Uidl begin ***");
+}
+
+void TPOP3ExcercizerForm::Pop3ClientUidlLine(TObject* Sender)
+{
+    auto* client = static_cast<TPop3Client*>(Sender);
+    AddLine("MsgNum = " + IntToStr(client->MsgNum()) + "       Uidl = " + client->MsgUidl());
+}
+
+void TPOP3ExcercizerForm::Pop3ClientUidlEnd(TObject*)
+{
+    AddLine("*** Uidl End ***");
 }
 
 void TPOP3ExcercizerForm::Pop3ClientListBegin(TObject*)

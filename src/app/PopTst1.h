@@ -71,13 +71,35 @@ public:
     // Whether a client operation is on the stack.
     bool OperationRunning() const { return FOperationRunning; }
 
+    // The commands below a separator in the window menu; their ids are multiples of 16 below
+    // the system's own, as the window menu wants.
+    enum TMenuCommand : WPARAM {
+        cmMessageCount = 0x0100,
+        cmUniqueIds = 0x0110,
+        cmRetrieveMessage = 0x0120,
+        cmCapabilities = 0x0130,
+        cmCopyTranscript = 0x0140,
+        cmClearTranscript = 0x0150,
+        cmApopLogIn = 0x0160,
+    };
+    void WndProc(TMessage& Message) override;
+
 private:
+    void WMSysCommand(TMessage& m);
+    void AddWindowMenuItems();
+    // Runs a window menu command; false when it is none of ours.
+    bool MenuCommand(WPARAM Command);
+    void Pop3ClientUidlBegin(TObject* Sender);
+    void Pop3ClientUidlLine(TObject* Sender);
+    void Pop3ClientUidlEnd(TObject* Sender);
+    void SetApopLogIn(bool Value);
     void AddLine(const String& Line);
     // The server field into the client: its host, and for a POP3 URL its port and protection,
     // with what the settings file says of that host.
     void ApplyServer();
 
     String FServicePort;  // the client's stored port, for a server typed without a URL
+    bool FApopLogIn = false;
     bool FOperationRunning = false;
 };
 

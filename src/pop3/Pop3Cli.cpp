@@ -309,7 +309,7 @@ void TPop3Client::WaitTimeout(TObject*)
 
 bool TPop3Client::TransactionCommand(const String& Name, const String& Arg)
 {
-    if (FProtocolState < pop3Transaction && !Pass()) return false;
+    if (FProtocolState < pop3Transaction && !(FLogInWithApop ? Apop() : Pass())) return false;
     if (FProtocolState != pop3Transaction) return Fail("-ERR " + Name + " command invalid now");
     return Exchange(Arg.empty() ? Name : Name + " " + Arg);
 }

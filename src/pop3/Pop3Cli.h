@@ -99,6 +99,9 @@ public:
     // The SHA-256 fingerprint of one certificate the user trusts for Host whatever its checks say.
     const String& TrustedCertificate() const { return FTrustedCertificate; }
     void SetTrustedCertificate(const String& value) { FTrustedCertificate = value; }
+    // The log-in that commands run by themselves: APOP instead of USER and PASS.
+    bool LogInWithApop() const { return FLogInWithApop; }
+    void SetLogInWithApop(bool value) { FLogInWithApop = value; }
     // The greeting's "<...>" part, for APOP.
     const String& TimeStamp() const { return FTimeStamp; }
     // What the last CAPA listed, a capability a line.
@@ -174,6 +177,7 @@ private:
     String FCAFile;
     String FTrustedCertificate;
     TStringList FCapabilities;
+    bool FLogInWithApop = false;
 };
 
 // Makes TPop3Client known to stored descriptions.

@@ -591,6 +591,81 @@ TEST_F(WindowTest, APop3sUrlLogsInOverTls)
     RunButton(form->DisconnectButton, "Quit ok");
 }
 
+// The window menu's own commands, as a pick from the menu delivers them.
+TEST_F(WindowTest, TheWindowMenuCommandsRunWithTheFieldsAsTheButtonsDo)
+{
+    std::vector<TStoredMessage> stored = StoredMessages(kPop3Small.user);
+    ASSERT_EQ(stored.size(), 3u);
+    HMENU menu = GetSystemMenu(form->Handle(), FALSE);
+    char text[64] = {};
+    ASSERT_GT(GetMenuStringA(menu, TPOP3ExcercizerForm::cmUniqueIds, text, sizeof text, MF_BYCOMMAND), 0);
+    EXPECT_STREQ(text, "&Unique IDs");
+    TypeInto(form->HostEdit, kPop3Host);
+    TypeInto(form->UserNameEdit, kPop3Small.user);
+    TypeInto(form->PassWordEdit, kPop3Small.pass);
+    auto pick = [&](WPARAM command, const String& info) {
+        form->InfoLabel->SetCaption("");
+        PostMessageA(form->Handle(), WM_SYSCOMMAND, command, 0);
+        ASSERT_TRUE(PumpUntil([&] { return form->InfoLabel->Caption() == info; }, 30000))
+            << form->InfoLabel->Caption() << "\n" << Join(Transcript());
+    };
+
+    int32_t total = 0;
+    for (const TStoredMessage& m : stored) total += m.WireSize;
+    pick(TPOP3ExcercizerForm::cmMessageCount, "Stat ok");
+    EXPECT_EQ(Transcript().back(), "MsgCount = 3       MsgSize = " + IntToStr(total));
+
+    TypeInto(form->MsgNumEdit, "0");
+    size_t mark = Transcript().size();
+    pick(TPOP3ExcercizerForm::cmUniqueIds, "Uidl ok");
+    const Lines all = Transcript();
+    Lines ids(all.begin() + mark, all.end());
+    ASSERT_EQ(ids.size(), 7u) << Join(ids);
+    EXPECT_EQ(ids[0], "> UIDL");
+    EXPECT_EQ(ids[2], "*** Uidl begin ***");
+    EXPECT_EQ(ids[4].rfind("MsgNum = 2       Uidl = ", 0), 0u) << ids[4];
+    EXPECT_EQ(ids[6], "*** Uidl End ***");
+    TypeInto(form->MsgNumEdit, "2");
+    pick(TPOP3ExcercizerForm::cmUniqueIds, "Uidl ok");
+    EXPECT_EQ(Transcript().back(), ids[4]);
+
+    mark = Transcript().size();
+    pick(TPOP3ExcercizerForm::cmRetrieveMessage, "Retr ok");
+    Lines message = {"> RETR 2", "< +OK...", "*** Message 2 begin ***"};
+    message.insert(message.end(), stored[1].Header.begin(), stored[1].Header.end());
+    message.insert(message.end(), {"This is small message 2.", "It has a few lines.", "", "Bye from 2."});
+    message.push_back("*** Message 2 end ***");
+    ExpectTranscriptFrom(mark, message);
+
+    pick(TPOP3ExcercizerForm::cmCapabilities, "Capa ok");
+    Lines got = Transcript();
+    EXPECT_NE(std::find(got.begin(), got.end(), "UIDL"), got.end());
+
+    // The whole transcript to the clipboard, then away.
+    PostMessageA(form->Handle(), WM_SYSCOMMAND, TPOP3ExcercizerForm::cmCopyTranscript, 0);
+    PumpFor(100);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    HANDLE data = GetClipboardData(CF_TEXT);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(String(static_cast<const char*>(GlobalLock(data))), form->DisplayMemo->Lines()->Text());
+    GlobalUnlock(data);
+    CloseClipboard();
+    PostMessageA(form->Handle(), WM_SYSCOMMAND, TPOP3ExcercizerForm::cmClearTranscript, 0);
+    PumpFor(100);
+    EXPECT_TRUE(Transcript().empty());
+
+    // APOP Log-in: checked, remembered, and the next log-in uses it.
+    RunButton(form->DisconnectButton, "Quit ok");
+    PostMessageA(form->Handle(), WM_SYSCOMMAND, TPOP3ExcercizerForm::cmApopLogIn, 0);
+    PumpFor(100);
+    EXPECT_EQ(GetMenuState(menu, TPOP3ExcercizerForm::cmApopLogIn, MF_BYCOMMAND) & MF_CHECKED, UINT(MF_CHECKED));
+    EXPECT_EQ(TIniFile(SettingsFileName()).ReadString("Data", "Apop", ""), "1");
+    mark = Transcript().size();
+    RunButton(form->ConnectButton, "Apop ok");
+    ExpectTranscriptFrom(mark + 2, {"> APOP small ****", "< +OK Logged in."});
+    RunButton(form->DisconnectButton, "Quit ok");
+}
+
 // The transcript reads like an edit control's text, for tools and screen readers.
 TEST_F(WindowTest, TheTranscriptAnswersAsAnEditControl)
 {
