@@ -1,5 +1,7 @@
 #include "app/PopTst1.h"
 
+#include <vector>
+
 #include "app/ServerAddress.h"
 #include "app/Settings.h"
 #include "caption/VexaCap.h"
@@ -40,19 +42,20 @@ const String kTrustedCertificateKey = "TrustedCertificate";
 // In "Data": "1" when the window logs in with APOP.
 const String kApopKey = "Apop";
 
-// The window menu's items below its separator, with their mnemonics.
+// The window menu's items below its separator: their mnemonics and their keys.
 struct TMenuItem {
     WPARAM Command;
     const char* Text;
+    WORD Key;  // with Ctrl; 0 for none
 };
 const TMenuItem MenuItems[] = {
-    {TPOP3ExcercizerForm::cmMessageCount, "Message &Count"},
-    {TPOP3ExcercizerForm::cmUniqueIds, "&Unique IDs"},
-    {TPOP3ExcercizerForm::cmRetrieveMessage, "Re&trieve Message"},
-    {TPOP3ExcercizerForm::cmCapabilities, "Ca&pabilities"},
-    {TPOP3ExcercizerForm::cmCopyTranscript, "C&opy Transcript"},
-    {TPOP3ExcercizerForm::cmClearTranscript, "Cl&ear Transcript"},
-    {TPOP3ExcercizerForm::cmApopLogIn, "APOP &Log-in"},
+    {TPOP3ExcercizerForm::cmMessageCount, "Message &Count\tCtrl+M", 'M'},
+    {TPOP3ExcercizerForm::cmUniqueIds, "&Unique IDs\tCtrl+U", 'U'},
+    {TPOP3ExcercizerForm::cmRetrieveMessage, "Re&trieve Message\tCtrl+R", 'R'},
+    {TPOP3ExcercizerForm::cmCapabilities, "Ca&pabilities\tCtrl+P", 'P'},
+    {TPOP3ExcercizerForm::cmCopyTranscript, "C&opy Transcript\tCtrl+Shift+C", 'C'},
+    {TPOP3ExcercizerForm::cmClearTranscript, "Cl&ear Transcript\tCtrl+L", 'L'},
+    {TPOP3ExcercizerForm::cmApopLogIn, "APOP &Log-in", 0},
 };
 
 // Set while a client operation is on the stack, also when it ends by an exception.
@@ -132,7 +135,16 @@ void TPOP3ExcercizerForm::AddWindowMenuItems()
     HMENU menu = GetSystemMenu(Handle(), FALSE);
     if (!menu) return;
     AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
-    for (const TMenuItem& item : MenuItems) AppendMenuA(menu, MF_STRING, item.Command, item.Text);
+    std::vector<ACCEL> keys;
+    for (const TMenuItem& item : MenuItems) {
+        AppendMenuA(menu, MF_STRING, item.Command, item.Text);
+        if (!item.Key) continue;
+        // Ctrl+C alone copies from the field that has the focus, as always.
+        BYTE shift = item.Command == cmCopyTranscript ? FSHIFT : 0;
+        keys.push_back({static_cast<BYTE>(FVIRTKEY | FCONTROL | shift), item.Key, static_cast<WORD>(item.Command)});
+    }
+    FAccelerators.reset(CreateAcceleratorTableA(keys.data(), static_cast<int>(keys.size())));
+    SetAccelerators(FAccelerators.get());
 }
 
 void TPOP3ExcercizerForm::SetApopLogIn(bool Value)
@@ -147,8 +159,15 @@ void TPOP3ExcercizerForm::WndProc(TMessage& m)
 {
     switch (m.Msg) {
     case WM_SYSCOMMAND: return WMSysCommand(m);
+    case WM_COMMAND: return WMCommand(m);
     default: return TForm::WndProc(m);
     }
+}
+
+void TPOP3ExcercizerForm::WMCommand(TMessage& m)
+{
+    // An accelerator whose command the platform did not find in the window menu.
+    if (HIWORD(m.WParam) != 1 || !MenuCommand(LOWORD(m.WParam))) TForm::WndProc(m);
 }
 
 void TPOP3ExcercizerForm::WMSysCommand(TMessage& m)

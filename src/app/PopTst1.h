@@ -3,6 +3,9 @@
 // reports lands in the transcript.
 #pragma once
 
+#include <memory>
+#include <type_traits>
+
 #include "classlib/Forms.h"
 
 class TButton;
@@ -86,6 +89,7 @@ public:
 
 private:
     void WMSysCommand(TMessage& m);
+    void WMCommand(TMessage& m);
     void AddWindowMenuItems();
     // Runs a window menu command; false when it is none of ours.
     bool MenuCommand(WPARAM Command);
@@ -100,6 +104,10 @@ private:
 
     String FServicePort;  // the client's stored port, for a server typed without a URL
     bool FApopLogIn = false;
+    struct TAcceleratorsFree {
+        void operator()(HACCEL h) const { DestroyAcceleratorTable(h); }
+    };
+    std::unique_ptr<std::remove_pointer_t<HACCEL>, TAcceleratorsFree> FAccelerators;
     bool FOperationRunning = false;
 };
 

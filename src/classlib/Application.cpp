@@ -76,6 +76,7 @@ bool TApplication::IsDialogKey(MSG& msg)
     for (TForm* f : FForms)
         if (active && f->HandleAllocated() && f->Handle() == active) form = f;
     if (!form) return false;
+    if (form->Accelerators() && TranslateAcceleratorA(form->Handle(), form->Accelerators(), &msg)) return true;
     // Tab follows the controls' tab order, which the platform's own navigation does not know.
     if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB && GetKeyState(VK_CONTROL) >= 0
         && GetKeyState(VK_MENU) >= 0

@@ -37,6 +37,10 @@ public:
     // Not owned: the caller keeps the icon alive (a LoadIcon result needs nothing).
     HICON Icon() const { return FIcon; }
     void SetIcon(HICON value);
+    // Key combinations that send the form a command while it is active (its window menu's
+    // commands arrive as WM_SYSCOMMAND, others as WM_COMMAND). Not owned.
+    HACCEL Accelerators() const { return FAccelerators; }
+    void SetAccelerators(HACCEL value) { FAccelerators = value; }
     // While a component paints the title bar itself, frame updates leave WS_SYSMENU out, so the
     // platform draws neither an icon nor buttons of its own.
     bool SystemMenuHidden() const { return FSystemMenuHidden; }
@@ -84,6 +88,7 @@ private:
     TWindowState FWindowState = wsNormal;
     TPosition FPosition = poDesigned;
     HICON FIcon = nullptr;
+    HACCEL FAccelerators = nullptr;
     int FLoadedClientWidth = -1;
     int FLoadedClientHeight = -1;
     HWND FFocusedChild = nullptr;

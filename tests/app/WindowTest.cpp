@@ -599,7 +599,7 @@ TEST_F(WindowTest, TheWindowMenuCommandsRunWithTheFieldsAsTheButtonsDo)
     HMENU menu = GetSystemMenu(form->Handle(), FALSE);
     char text[64] = {};
     ASSERT_GT(GetMenuStringA(menu, TPOP3ExcercizerForm::cmUniqueIds, text, sizeof text, MF_BYCOMMAND), 0);
-    EXPECT_STREQ(text, "&Unique IDs");
+    EXPECT_STREQ(text, "&Unique IDs\tCtrl+U");
     TypeInto(form->HostEdit, kPop3Host);
     TypeInto(form->UserNameEdit, kPop3Small.user);
     TypeInto(form->PassWordEdit, kPop3Small.pass);
@@ -612,7 +612,11 @@ TEST_F(WindowTest, TheWindowMenuCommandsRunWithTheFieldsAsTheButtonsDo)
 
     int32_t total = 0;
     for (const TStoredMessage& m : stored) total += m.WireSize;
-    pick(TPOP3ExcercizerForm::cmMessageCount, "Stat ok");
+    // Ctrl+M, the key the menu shows, from the field that has the focus.
+    SetFocus(form->MsgLinesEdit->Handle());
+    form->InfoLabel->SetCaption("");
+    Keyboard::Chord({VK_CONTROL, 'M'});
+    ASSERT_TRUE(PumpUntil([&] { return form->InfoLabel->Caption() == "Stat ok"; }, 30000)) << Join(Transcript());
     EXPECT_EQ(Transcript().back(), "MsgCount = 3       MsgSize = " + IntToStr(total));
 
     TypeInto(form->MsgNumEdit, "0");
