@@ -1,5 +1,7 @@
 #include "app/PopTst1.h"
 
+#include <commdlg.h>
+
 #include <vector>
 
 #include "app/ServerAddress.h"
@@ -54,6 +56,7 @@ const TMenuItem MenuItems[] = {
     {TPOP3ExcercizerForm::cmRetrieveMessage, "Re&trieve Message\tCtrl+R", 'R'},
     {TPOP3ExcercizerForm::cmCapabilities, "Ca&pabilities\tCtrl+P", 'P'},
     {TPOP3ExcercizerForm::cmCopyTranscript, "C&opy Transcript\tCtrl+Shift+C", 'C'},
+    {TPOP3ExcercizerForm::cmSaveTranscript, "S&ave Transcript...\tCtrl+S", 'S'},
     {TPOP3ExcercizerForm::cmClearTranscript, "Cl&ear Transcript\tCtrl+L", 'L'},
     {TPOP3ExcercizerForm::cmApopLogIn, "APOP &Log-in", 0},
 };
@@ -155,6 +158,38 @@ void TPOP3ExcercizerForm::SetApopLogIn(bool Value)
     CheckMenuItem(GetSystemMenu(Handle(), FALSE), cmApopLogIn, MF_BYCOMMAND | check);
 }
 
+void TPOP3ExcercizerForm::SaveTranscriptAs()
+{
+    char name[MAX_PATH] = "transcript.txt";
+    OPENFILENAMEA dialog = {};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = Handle();
+    dialog.lpstrFilter = "Text files (*.txt)\0*.txt\0All files\0*.*\0";
+    dialog.lpstrFile = name;
+    dialog.nMaxFile = sizeof name;
+    dialog.lpstrDefExt = "txt";
+    dialog.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+    if (GetSaveFileNameA(&dialog)) SaveTranscript(name);
+}
+
+void TPOP3ExcercizerForm::SaveTranscript(const String& FileName)
+{
+    // Written beside the target first, so that a failure leaves no half of it under its name.
+    const String part = FileName + ".part";
+    const String text = DisplayMemo->Lines()->Text();
+    HANDLE file = CreateFileA(part.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    bool ok = file != INVALID_HANDLE_VALUE &&
+              WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+              written == text.size();
+    if (file != INVALID_HANDLE_VALUE) ok = CloseHandle(file) && ok;
+    ok = ok && MoveFileExA(part.c_str(), FileName.c_str(), MOVEFILE_REPLACE_EXISTING);
+    if (!ok) {
+        DeleteFileA(part.c_str());
+        throw Exception(Format("Cannot save the transcript to %s", {FileName}));
+    }
+}
+
 void TPOP3ExcercizerForm::WndProc(TMessage& m)
 {
     switch (m.Msg) {
@@ -177,7 +212,7 @@ void TPOP3ExcercizerForm::WMSysCommand(TMessage& m)
 
 bool TPOP3ExcercizerForm::MenuCommand(WPARAM Command)
 {
-    const bool ours = Command >= cmMessageCount && Command <= cmApopLogIn;
+    const bool ours = Command >= cmMessageCount && Command <= cmSaveTranscript;
     if (!ours) return false;
     // As with the buttons, nothing starts while an operation runs.
     if (FOperationRunning) {
@@ -206,6 +241,7 @@ bool TPOP3ExcercizerForm::MenuCommand(WPARAM Command)
         DisplayMemo->SelectAll();
         DisplayMemo->CopyToClipboard();
         break;
+    case cmSaveTranscript: SaveTranscriptAs(); break;
     case cmClearTranscript: DisplayMemo->Lines()->Clear(); break;
     case cmApopLogIn: {
         SetApopLogIn(!FApopLogIn);

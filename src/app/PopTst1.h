@@ -84,8 +84,12 @@ public:
         cmCopyTranscript = 0x0140,
         cmClearTranscript = 0x0150,
         cmApopLogIn = 0x0160,
+        cmSaveTranscript = 0x0170,
     };
     void WndProc(TMessage& Message) override;
+    // Writes the transcript, each line followed by CR LF, to FileName whole or not at all.
+    // Exception "Cannot save the transcript to <name>" when it cannot.
+    void SaveTranscript(const String& FileName);
 
 private:
     void WMSysCommand(TMessage& m);
@@ -97,6 +101,8 @@ private:
     void Pop3ClientUidlLine(TObject* Sender);
     void Pop3ClientUidlEnd(TObject* Sender);
     void SetApopLogIn(bool Value);
+    // Asks where to save the transcript, with the platform's save dialog, and saves it there.
+    void SaveTranscriptAs();
     void AddLine(const String& Line);
     // The server field into the client: its host, and for a POP3 URL its port and protection,
     // with what the settings file says of that host.

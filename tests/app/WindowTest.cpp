@@ -670,6 +670,34 @@ TEST_F(WindowTest, TheWindowMenuCommandsRunWithTheFieldsAsTheButtonsDo)
     RunButton(form->DisconnectButton, "Quit ok");
 }
 
+// The transcript saved whole: 100,000 lines as they stand, or nothing at all.
+TEST_F(WindowTest, SaveTranscriptWritesItWholeOrNotAtAll)
+{
+    TStrings* lines = form->DisplayMemo->Lines();
+    for (int i = 1; i <= 100000; ++i) lines->Add("MsgNum = " + IntToStr(i) + "       MsgSize = 1234");
+    char folder[MAX_PATH];
+    GetTempPathA(MAX_PATH, folder);
+    const String file = String(folder) + "varnel-transcript.txt";
+    DeleteFileA(file.c_str());
+    form->SaveTranscript(file);
+    std::ifstream saved(file, std::ios::binary);
+    std::stringstream all;
+    all << saved.rdbuf();
+    saved.close();
+    EXPECT_EQ(all.str(), lines->Text());
+    EXPECT_EQ(GetFileAttributesA((file + ".part").c_str()), INVALID_FILE_ATTRIBUTES);
+    DeleteFileA(file.c_str());
+
+    const String nowhere = String(folder) + "no-such-folder\\transcript.txt";
+    try {
+        form->SaveTranscript(nowhere);
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "Cannot save the transcript to " + nowhere);
+    }
+    EXPECT_EQ(GetFileAttributesA(nowhere.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
 // The transcript reads like an edit control's text, for tools and screen readers.
 TEST_F(WindowTest, TheTranscriptAnswersAsAnEditControl)
 {
