@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "app/CommandDialog.h"
 #include "app/ServerAddress.h"
 #include "app/Settings.h"
 #include "caption/VexaCap.h"
@@ -55,6 +56,7 @@ const TMenuItem MenuItems[] = {
     {TPOP3ExcercizerForm::cmUniqueIds, "&Unique IDs\tCtrl+U", 'U'},
     {TPOP3ExcercizerForm::cmRetrieveMessage, "Re&trieve Message\tCtrl+R", 'R'},
     {TPOP3ExcercizerForm::cmCapabilities, "Ca&pabilities\tCtrl+P", 'P'},
+    {TPOP3ExcercizerForm::cmSendCommand, "&Send Command...\tCtrl+E", 'E'},
     {TPOP3ExcercizerForm::cmCopyTranscript, "C&opy Transcript\tCtrl+Shift+C", 'C'},
     {TPOP3ExcercizerForm::cmSaveTranscript, "S&ave Transcript...\tCtrl+S", 'S'},
     {TPOP3ExcercizerForm::cmClearTranscript, "Cl&ear Transcript\tCtrl+L", 'L'},
@@ -212,7 +214,7 @@ void TPOP3ExcercizerForm::WMSysCommand(TMessage& m)
 
 bool TPOP3ExcercizerForm::MenuCommand(WPARAM Command)
 {
-    const bool ours = Command >= cmMessageCount && Command <= cmSaveTranscript;
+    const bool ours = Command >= cmMessageCount && Command <= cmSendCommand;
     if (!ours) return false;
     // As with the buttons, nothing starts while an operation runs.
     if (FOperationRunning) {
@@ -242,6 +244,11 @@ bool TPOP3ExcercizerForm::MenuCommand(WPARAM Command)
         DisplayMemo->CopyToClipboard();
         break;
     case cmSaveTranscript: SaveTranscriptAs(); break;
+    case cmSendCommand: {
+        String line;
+        if (AskCommandLine(Handle(), line)) ExecLine(line);
+        break;
+    }
     case cmClearTranscript: DisplayMemo->Lines()->Clear(); break;
     case cmApopLogIn: {
         SetApopLogIn(!FApopLogIn);
@@ -282,6 +289,16 @@ void TPOP3ExcercizerForm::FormCloseQuery(TObject*, bool&)
 
 bool TPOP3ExcercizerForm::ExecCommand(const String& Name, TOperation Operation)
 {
+    return Exec(Name, [this, Operation] { return (Pop3Client->*Operation)(); });
+}
+
+bool TPOP3ExcercizerForm::ExecLine(const String& Line)
+{
+    return Exec("Send", [this, &Line] { return Pop3Client->SendRaw(Line); });
+}
+
+bool TPOP3ExcercizerForm::Exec(const String& Name, const std::function<bool()>& Operation)
+{
     // The client pumps messages between the lines of a listing without the wait control's
     // filter; a click handled there must not start a second dialogue inside the first.
     if (FOperationRunning) {
@@ -297,7 +314,7 @@ bool TPOP3ExcercizerForm::ExecCommand(const String& Name, TOperation Operation)
     bool ok;
     {
         TRunningOperation running(FOperationRunning);
-        ok = (Pop3Client->*Operation)();
+        ok = Operation();
     }
     InfoLabel->SetCaption(Name + (ok ? " ok" : " failed"));
     return ok;

@@ -3,6 +3,7 @@
 // reports lands in the transcript.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <type_traits>
 
@@ -70,6 +71,8 @@ public:
     // Copies the fields into the client and runs Operation, showing Name with " started", then
     // " ok" or " failed". Refused, with a beep and nothing sent, while another operation runs.
     bool ExecCommand(const String& Name, TOperation Operation);
+    // The same for a command line a user typed ("Send Command...").
+    bool ExecLine(const String& Line);
 
     // Whether a client operation is on the stack.
     bool OperationRunning() const { return FOperationRunning; }
@@ -85,6 +88,7 @@ public:
         cmClearTranscript = 0x0150,
         cmApopLogIn = 0x0160,
         cmSaveTranscript = 0x0170,
+        cmSendCommand = 0x0180,
     };
     void WndProc(TMessage& Message) override;
     // Writes the transcript, each line followed by CR LF, to FileName whole or not at all.
@@ -104,6 +108,8 @@ private:
     // Asks where to save the transcript, with the platform's save dialog, and saves it there.
     void SaveTranscriptAs();
     void AddLine(const String& Line);
+    // ExecCommand's steps around any operation of the client.
+    bool Exec(const String& Name, const std::function<bool()>& Operation);
     // The server field into the client: its host, and for a POP3 URL its port and protection,
     // with what the settings file says of that host.
     void ApplyServer();

@@ -670,6 +670,37 @@ TEST_F(WindowTest, TheWindowMenuCommandsRunWithTheFieldsAsTheButtonsDo)
     RunButton(form->DisconnectButton, "Quit ok");
 }
 
+// "Send Command...": a line typed into the dialog goes out as typed; the reply and its data
+// lines come into the transcript.
+TEST_F(WindowTest, SendCommandSendsALineAsTyped)
+{
+    TypeInto(form->HostEdit, kPop3Host);
+    TypeInto(form->UserNameEdit, kPop3Small.user);
+    TypeInto(form->PassWordEdit, kPop3Small.pass);
+    RunButton(form->ConnectButton, "Pass ok");
+    auto send = [&](const std::string& line) {
+        std::thread user([line] {
+            HWND dialog = nullptr;
+            for (int i = 0; i < 1000 && !(dialog = FindWindowA("#32770", "Send Command")); ++i) Sleep(5);
+            Sleep(100);
+            Keyboard::Type(line);
+            Keyboard::Chord({VK_RETURN});
+        });
+        form->InfoLabel->SetCaption("");
+        PostMessageA(form->Handle(), WM_SYSCOMMAND, TPOP3ExcercizerForm::cmSendCommand, 0);
+        EXPECT_TRUE(PumpUntil([&] { return form->InfoLabel->Caption() == "Send ok"; }, 10000))
+            << form->InfoLabel->Caption();
+        user.join();
+    };
+    size_t mark = Transcript().size();
+    send("noop");
+    ExpectTranscriptFrom(mark, {"> noop", "< +OK..."});
+    mark = Transcript().size();
+    send("list");
+    ExpectTranscriptFrom(mark, {"> list", "< +OK 3 messages:", "1 ...", "2 ...", "3 ..."});
+    RunButton(form->DisconnectButton, "Quit ok");
+}
+
 // The transcript saved whole: 100,000 lines as they stand, or nothing at all.
 TEST_F(WindowTest, SaveTranscriptWritesItWholeOrNotAtAll)
 {
