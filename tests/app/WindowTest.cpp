@@ -415,43 +415,22 @@ TEST_F(WindowTest, ATextThatIsNoNumberStopsTheButtonWithOneError)
     EXPECT_FALSE(peer.Accepted());
 }
 
-// While a reply is awaited, presses on the window are swallowed: nothing runs, then or later.
-TEST_F(WindowTest, AClickDuringAWaitRunsNothing)
+// While a reply is awaited, presses on the window are swallowed and window menu commands
+// refused: nothing runs, then or later.
+TEST_F(WindowTest, AClickOrAMenuCommandDuringAWaitRunsNothing)
 {
     TScriptedPeer peer({Hold(), Send("+OK hi\r\n"), Expect("USER alice"), Send("+OK\r\n"), Expect("PASS pw"),
                         Send("+OK\r\n")});
     PointClientAt(peer, "alice", "pw");
     HWND wait = form->Wait1->Handle();
     HWND del = form->DeleteButton->Handle();
+    HWND window = form->Handle();
     std::thread user([&] {
         // The countdown shows once the client waits for the greeting.
         for (int i = 0; i < 1000 && !IsWindowVisible(wait); ++i) Sleep(5);
         Sleep(50);
         PostMessageA(del, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
         PostMessageA(del, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
-        Sleep(200);
-        peer.Release();
-    });
-    RunButton(form->ConnectButton, "Pass ok");
-    user.join();
-    PumpFor(300);
-    EXPECT_EQ(peer.Received(), (std::vector<std::string>{"USER alice", "PASS pw"}));
-    EXPECT_TRUE(peer.Failures().empty());
-    EXPECT_EQ(form->InfoLabel->Caption(), "Pass ok");
-    for (const String& line : Transcript()) EXPECT_EQ(line.find("DELE"), String::npos) << line;
-}
-
-// A window menu command picked while a reply is awaited runs neither then nor later.
-TEST_F(WindowTest, AMenuCommandDuringAWaitRunsNothing)
-{
-    TScriptedPeer peer({Hold(), Send("+OK hi\r\n"), Expect("USER alice"), Send("+OK\r\n"), Expect("PASS pw"),
-                        Send("+OK\r\n")});
-    PointClientAt(peer, "alice", "pw");
-    HWND wait = form->Wait1->Handle();
-    HWND window = form->Handle();
-    std::thread user([&] {
-        for (int i = 0; i < 1000 && !IsWindowVisible(wait); ++i) Sleep(5);
-        Sleep(50);
         for (WPARAM command : {TPOP3ExcercizerForm::cmClearTranscript, TPOP3ExcercizerForm::cmMessageCount})
             PostMessageA(window, WM_SYSCOMMAND, command, 0);
         Sleep(200);
@@ -462,8 +441,10 @@ TEST_F(WindowTest, AMenuCommandDuringAWaitRunsNothing)
     PumpFor(300);
     EXPECT_EQ(peer.Received(), (std::vector<std::string>{"USER alice", "PASS pw"}));
     EXPECT_EQ(peer.ReceivedBytes(), "");
-    EXPECT_EQ(Transcript().front(), "Connected with POP3 server");  // not cleared
+    EXPECT_TRUE(peer.Failures().empty());
     EXPECT_EQ(form->InfoLabel->Caption(), "Pass ok");
+    EXPECT_EQ(Transcript().front(), "Connected with POP3 server");  // not cleared
+    for (const String& line : Transcript()) EXPECT_EQ(line.find("DELE"), String::npos) << line;
 }
 
 // Between two lines of a listing the client lets the window handle its messages; a click
