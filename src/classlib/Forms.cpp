@@ -74,6 +74,10 @@ void TForm::FrameStyle(DWORD& style, DWORD& exStyle) const
     };
     style = WS_CLIPCHILDREN | styles[FBorderStyle];
     exStyle = WS_EX_CONTROLPARENT;
+    if (FFormStyle == fsMDIChild) {
+        style = (style & ~WS_POPUP) | WS_CHILD;
+        exStyle |= WS_EX_MDICHILD;
+    }
     if (FBorderStyle == bsDialog) exStyle |= WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE;
     if (FBorderStyle == bsToolWindow || FBorderStyle == bsSizeToolWin) exStyle |= WS_EX_TOOLWINDOW;
     if (FFormStyle == fsStayOnTop) exStyle |= WS_EX_TOPMOST;
@@ -94,11 +98,7 @@ void TForm::CreateParams(TCreateParams& p)
     FrameStyle(p.Style, p.ExStyle);
     if (!Enabled()) p.Style |= WS_DISABLED;
     p.WndParent = nullptr;
-    if (FFormStyle == fsMDIChild) {
-        p.Style = (p.Style & ~WS_POPUP) | WS_CHILD;
-        p.ExStyle |= WS_EX_MDICHILD;
-        p.WndParent = MDIFrame()->ClientHandle();
-    }
+    if (FFormStyle == fsMDIChild) p.WndParent = MDIFrame()->ClientHandle();
     if (FPosition == poDefault || FPosition == poDefaultPosOnly) p.X = p.Y = CW_USEDEFAULT;
     if (FPosition == poDefault || FPosition == poDefaultSizeOnly) p.Width = p.Height = CW_USEDEFAULT;
     if (FPosition == poScreenCenter) {
