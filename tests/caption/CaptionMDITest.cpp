@@ -149,6 +149,8 @@ TEST(CaptionMDI, AChildHasItsWindowMenuStyleOnlyWhileMaximised)
         {"restored through WindowState", [&] { child->SetWindowState(wsNormal); }, wsNormal},
         {"minimised through WindowState", [&] { child->SetWindowState(wsMinimized); }, wsMinimized},
         {"restored again through WindowState", [&] { child->SetWindowState(wsNormal); }, wsNormal},
+        {"maximise command with low bits set", [&] { command(SC_MAXIMIZE | 2); }, wsMaximized},
+        {"restore command", [&] { command(SC_RESTORE); }, wsNormal},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.Name);
