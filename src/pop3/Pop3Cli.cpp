@@ -107,6 +107,8 @@ TPop3Client::TPop3Client(TComponent* AOwner) : TComponent(AOwner)
 
 TPop3Client::~TPop3Client()
 {
+    // The socket's last close must not call out of a client that is going.
+    OnStateChange = nullptr;
     delete FWSocket;
     FWSocket = nullptr;
 }
