@@ -11,14 +11,23 @@ const String kGap = "       ";
 }  // namespace
 
 String ListBegin() { return "*** List begin ***"; }
-String ListLine(int32_t MsgNum, int64_t MsgSize) { return "MsgNum = " + IntToStr(MsgNum) + kGap + "MsgSize = " + IntToStr(MsgSize); }
+String ListLine(int32_t MsgNum, int64_t MsgSize)
+{
+    return "MsgNum = " + IntToStr(MsgNum) + kGap + "MsgSize = " + IntToStr(MsgSize);
+}
 String ListEnd() { return "*** List End ***"; }
 String MessageBegin(int32_t MsgNum) { return "*** Message " + IntToStr(MsgNum) + " begin ***"; }
 String MessageEnd(int32_t MsgNum) { return "*** Message " + IntToStr(MsgNum) + " end ***"; }
 String UidlBegin() { return "*** Uidl begin ***"; }
-String UidlLine(int32_t MsgNum, const String& Uidl) { return "MsgNum = " + IntToStr(MsgNum) + kGap + "Uidl = " + Uidl; }
+String UidlLine(int32_t MsgNum, const String& Uidl)
+{
+    return "MsgNum = " + IntToStr(MsgNum) + kGap + "Uidl = " + Uidl;
+}
 String UidlEnd() { return "*** Uidl End ***"; }
-String StatLine(int64_t MsgCount, int64_t MsgSize) { return "MsgCount = " + IntToStr(MsgCount) + kGap + "MsgSize = " + IntToStr(MsgSize); }
+String StatLine(int64_t MsgCount, int64_t MsgSize)
+{
+    return "MsgCount = " + IntToStr(MsgCount) + kGap + "MsgSize = " + IntToStr(MsgSize);
+}
 
 String SessionChange(const String& From, const String& To)
 {

@@ -337,8 +337,8 @@ bool TPop3Client::TransactionCommand(const String& Name, const String& Arg, cons
 bool TPop3Client::List()
 {
     if (FMsgNum > 0) return TransactionCommand("LIST", IntToStr(FMsgNum)) && ExtractListLine();
-    return TransactionCommand("LIST", "",
-                              {OnListBegin, OnListLine, OnListEnd, TNotifyEvent::Of<&TPop3Client::ListLineParser>(this)});
+    const TNotifyEvent parser = TNotifyEvent::Of<&TPop3Client::ListLineParser>(this);
+    return TransactionCommand("LIST", "", {OnListBegin, OnListLine, OnListEnd, parser});
 }
 
 bool TPop3Client::Top()
@@ -363,8 +363,8 @@ bool TPop3Client::Uidl()
     if (FMsgNum > 0)
         return TransactionCommand("UIDL", IntToStr(FMsgNum)) &&
                Pop3Text::ExtractUidl(FLastResponse, FMsgNum, FMsgUidl);
-    return TransactionCommand("UIDL", "",
-                              {OnUidlBegin, OnUidlLine, OnUidlEnd, TNotifyEvent::Of<&TPop3Client::UidlLineParser>(this)});
+    const TNotifyEvent parser = TNotifyEvent::Of<&TPop3Client::UidlLineParser>(this);
+    return TransactionCommand("UIDL", "", {OnUidlBegin, OnUidlLine, OnUidlEnd, parser});
 }
 
 bool TPop3Client::Retr()

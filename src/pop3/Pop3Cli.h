@@ -54,8 +54,9 @@ public:
     // APOP: the log-in with the digest of the greeting's time stamp and PassWord, in place of
     // USER and PASS.
     bool Apop();
-    // One command line as a user typed it; the reply's data lines, when the command has them,
-    // go to OnDisplay as they are.
+    // One command line as a user typed it, taken as the command table says, as the named
+    // operations are (a typed QUIT is Quit); the reply's data lines, when the command has
+    // them, go to OnDisplay as they are.
     bool SendRaw(const String& Line);
 
     const String& Host() const { return FHost; }
