@@ -1,5 +1,5 @@
 // A hidden message-only window whose messages go to an object's method: how non-visual
-// components (timers) receive window messages on the GUI thread.
+// components (timers, sockets) receive window messages on the GUI thread.
 #pragma once
 
 #include <windows.h>
