@@ -40,16 +40,19 @@ void TApplication::FormCreated(TForm* form)
     form->DoCreate();
 }
 
-bool TApplication::ProcessMessage()
+TApplication::TPumped TApplication::ProcessMessage(bool leaveQuit)
 {
     MSG msg;
-    if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) return false;
-    if (msg.message == WM_QUIT) {
+    if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) return pumpEmpty;
+    if (msg.message != WM_QUIT) {
+        Dispatch(msg);
+    } else if (leaveQuit) {
+        PostQuitMessage(static_cast<int>(msg.wParam));
+        return pumpQuitLeft;
+    } else {
         FTerminated = true;
-        return true;
     }
-    Dispatch(msg);
-    return true;
+    return pumpHandled;
 }
 
 void TApplication::Dispatch(MSG& msg)
@@ -108,23 +111,29 @@ void TApplication::RemoveForm(TForm* form)
     if (FMainForm == form) FMainForm = nullptr;
 }
 
-void TApplication::ProcessMessages()
+bool TApplication::ProcessMessages(bool leaveQuit)
 {
-    while (ProcessMessage()) {
+    for (;;) {
+        switch (ProcessMessage(leaveQuit)) {
+        case pumpEmpty: return true;
+        case pumpQuitLeft: return false;
+        case pumpHandled: break;
+        }
     }
 }
 
-void TApplication::ProcessMessagesOrIdle(DWORD maxWaitMs)
+void TApplication::ProcessMessagesOrIdle(DWORD maxWaitMs, bool leaveQuit)
 {
     // MWMO_INPUTAVAILABLE returns at once for input already queued, also input an earlier peek
     // has seen; an idle pass then costs one call to the system instead of a peek and a wait.
-    if (MsgWaitForMultipleObjectsEx(0, nullptr, maxWaitMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE) == WAIT_OBJECT_0)
-        ProcessMessages();
+    if (MsgWaitForMultipleObjectsEx(0, nullptr, maxWaitMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE) == WAIT_OBJECT_0
+        && !ProcessMessages(leaveQuit))
+        Sleep(maxWaitMs);
 }
 
 void TApplication::HandleMessage()
 {
-    if (!ProcessMessage()) WaitMessage();
+    if (ProcessMessage(false) == pumpEmpty) WaitMessage();
 }
 
 void TApplication::Run()

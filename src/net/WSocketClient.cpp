@@ -13,14 +13,8 @@ namespace {
 const size_t MaxNameLength = 31;
 const size_t MaxHostLength = 256;
 
-int LeadingNumber(const String& Text)
-{
-    size_t i = 0;
-    while (i < Text.size() && Text[i] == ' ') ++i;
-    unsigned value = 0;
-    for (; i < Text.size() && Text[i] >= '0' && Text[i] <= '9'; ++i) value = value * 10 + (Text[i] - '0');
-    return static_cast<int>(value);
-}
+// Both directions, as Windows Sockets 2 names it SD_BOTH.
+const int ShutdownBoth = 2;
 
 bool BeginsWithDigit(const String& Text)
 {
@@ -158,6 +152,8 @@ void TCustomWSocket::Connect()
         ReportError("Connect: No Protocol Specified");
         return;
     }
+    // Nothing of an earlier connection's TLS belongs to this one.
+    SetTlsState(wsTlsNone);
     FSocketHandle = socket(FAddressFamily, FSocketType, FTransportNumber);
     if (FSocketHandle == INVALID_SOCKET) {
         ReportSocketError("Connect (socket)");
@@ -182,7 +178,7 @@ void TCustomWSocket::Connect()
         if (!setOption(SO_KEEPALIVE, &on, sizeof on, "setsockopt(SO_KEEPALIVE)")) return;
         if (!setOption(SO_REUSEADDR, &on, sizeof on, "setsockopt(SO_REUSEADDR)")) return;
     }
-    if (WSAAsyncSelect(FSocketHandle, FWindowHandle, WM_SOCKET_EVENT,
+    if (WSAAsyncSelect(FSocketHandle, FWindow->Handle(), WM_SOCKET_EVENT,
                        FD_READ | FD_WRITE | FD_ACCEPT | FD_CONNECT | FD_CLOSE)
         != 0) {
         ReportSocketError("WSAAsyncSelect");
@@ -218,23 +214,16 @@ void TCustomWSocket::BindAnyLocal()
 bool TCustomWSocket::Wait(int Timeout, TSocketState WantedState)
 {
     if (FState == WantedState) return true;
+    if (!FMultiThreaded && !FWaitCtrl) {
+        WSASetLastError(WSANO_DATA);
+        ReportSocketError("TWSocket.Wait");
+        return false;
+    }
     FAwaitedState = WantedState;
     FAwaitOver = false;
-    if (FMultiThreaded) {
-        DWORD deadline = GetTickCount() + Timeout * 1000;
-        while (Before(deadline) && !FAwaitOver) PumpMessagesOrIdle();
-    } else {
-        if (!FWaitCtrl) {
-            WSASetLastError(WSANO_DATA);
-            ReportSocketError("TWSocket.Wait");
-            return false;
-        }
-        RunWaitCtrl(Timeout);
-    }
-    EndTlsWait(Timeout);
-    bool reached = FState == WantedState;
+    WaitUntil(Timeout, &TCustomWSocket::AwaitOver);
     FAwaitedState = wsInvalidState;
-    return reached;
+    return FState == WantedState;
 }
 
 void TCustomWSocket::Close()
@@ -251,8 +240,8 @@ void TCustomWSocket::TearDown(bool Graceful)
 {
     if (FSocketHandle == INVALID_SOCKET) {
         if (FState == wsClosed) return;
-        MoveToState(wsClosed);
         ResetDefaults();
+        MoveToState(wsClosed);
         return;
     }
     if (FState == wsClosed) return;
@@ -261,12 +250,11 @@ void TCustomWSocket::TearDown(bool Graceful)
         const String notify = FTls->Shutdown();
         Transmit(notify.data(), static_cast<int>(notify.size()));
     }
-    if (Graceful) ShutdownSocket(2);
+    if (Graceful) ShutdownSocket(ShutdownBoth);
     int result = closesocket(FSocketHandle);
     while (result == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) {
         FLastError = WSAEWOULDBLOCK;
-        if (FMultiThreaded) PumpMessagesOrIdle();
-        else Application->ProcessMessagesOrIdle(IdleMs);
+        Application->ProcessMessagesOrIdle(IdleMs, FMultiThreaded);
         result = closesocket(FSocketHandle);
     }
     int error = result == SOCKET_ERROR ? WSAGetLastError() : 0;
@@ -279,11 +267,11 @@ void TCustomWSocket::TearDown(bool Graceful)
         ReportSocketError("Disconnect (closesocket)");
         return;
     }
-    MoveToState(wsClosed);
-    // Reset first: a handler that connects again keeps its new connection.
+    // Reset before the close is told: a handler that connects again keeps its new connection.
     const bool report = !IsDestroying() && !FCloseReported && OnSessionClosed;
     ResetDefaults();
     ++FConnectionsEnded;
+    MoveToState(wsClosed);
     if (report) FireSessionClosed(0);
 }
 

@@ -45,7 +45,7 @@ void TCustomWSocket::LookupHost(const String& HostName)
         return;
     }
     std::unique_ptr<char[]> block(new char[LookupBufferSize]);
-    FLookupHandle = WSAAsyncGetHostByName(FWindowHandle, WM_LOOKUP_DONE, HostName.c_str(), block.get(),
+    FLookupHandle = WSAAsyncGetHostByName(FWindow->Handle(), WM_LOOKUP_DONE, HostName.c_str(), block.get(),
                                           LookupBufferSize);
     if (!FLookupHandle) {
         ReportErrorFmt("%s: can't start DNS lookup, error #%d", {HostName, WSAGetLastError()});

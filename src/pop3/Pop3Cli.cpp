@@ -47,6 +47,13 @@ private:
 
 const char* const LostConnection = "-ERR Disconneced unexpectedly";
 
+// Over TLS only the server's close_notify tells a finished reply from one cut short.
+String LostConnectionText(const TCustomWSocket& Socket)
+{
+    if (Socket.TlsState() != wsTlsFailed) return LostConnection;
+    return "-ERR " + Socket.TlsError() + ": the reply may be incomplete";
+}
+
 }  // namespace
 
 const TIdentMap Pop3StateNames{"pop3Disconnected", "pop3WaitingUser", "pop3WaitingPass", "pop3Transaction",
@@ -183,6 +190,8 @@ bool TPop3Client::GetResponse()
     // A reply lost with the connection is no reply: the user is told so, not shown "< " alone.
     if (FLastResponse.empty() && FWSocket->State() != wsConnected) return Fail(LostConnection);
     Display("< " + FLastResponse);
+    if (FWSocket->State() != wsConnected && FWSocket->TlsState() == wsTlsFailed)
+        return Fail(LostConnectionText(*FWSocket));
     return !FLastResponse.empty() && FLastResponse[0] == '+';
 }
 
@@ -457,7 +466,7 @@ bool TPop3Client::ReadDataLines(TNotifyEvent OnLine, TNotifyEvent Parser)
     for (;;) {
         FLineTooLong = false;
         if (FWSocket->State() == wsConnected) FWSocket->ReadLine(FTimeOut, FLastResponse);
-        if (FWSocket->State() != wsConnected) return Fail(LostConnection);
+        if (FWSocket->State() != wsConnected) return Fail(LostConnectionText(*FWSocket));
         if (FTimedOut) return FailReceiveTimeout();
         if (!previousPieceCut) {
             if (Pop3Text::IsTerminator(FLastResponse)) {

@@ -14,7 +14,7 @@ public:
     size_t Unanswered() const { return FCancelledLookups.Count(); }
     void PostLookupDone(WPARAM task, WORD error = 0)
     {
-        PostMessageA(FWindowHandle, WM_LOOKUP_DONE, task, WSAMAKEASYNCREPLY(0, error));
+        PostMessageA(FWindow->Handle(), WM_LOOKUP_DONE, task, WSAMAKEASYNCREPLY(0, error));
     }
 };
 
