@@ -181,6 +181,7 @@ void TVexaCaption::WndProc(TMessage& m)
     case WM_RBUTTONUP: return WMRButtonUp(m);
     case WM_CAPTURECHANGED: return WMCaptureLost(m);
     case WM_CANCELMODE: return WMCaptureLost(m);
+    case WM_GETOBJECT: return WMGetObject(m);
     default: return CallDefault(m);
     }
 }

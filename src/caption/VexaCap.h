@@ -144,6 +144,7 @@ private:
     TVexaCaptionSystemButton*& ButtonField(TCaptionButtonKind kind);
     void PlaceButtons(const TCaptionLayout& layout, const TCaptionMetrics& metrics);
     TVexaCaptionSystemButton* ButtonAt(POINT pt) const;
+    void WMGetObject(TMessage& m);
     bool Iconic() const { return IsIconic(FHandle) != 0; }
     bool IsMDIChild() const { return FForm->FormStyle() == fsMDIChild; }
 
@@ -202,6 +203,7 @@ private:
     RECT FIconRect{};
     RECT FButtonsRect{};
     RECT FTextRect{};
+    TCaptionMetrics FMetrics{};
     TFormBorderStyle FBorderStyle = bsSizeable;
     TBorderIcons FShownIcons;
     int FTopInset = 0;
