@@ -2,8 +2,11 @@
 // outside, its transcript and its error boxes read through the platform as a screen reader would.
 #include <gtest/gtest.h>
 
+#include <oleacc.h>
+
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -293,6 +296,128 @@ TEST_F(ProgramTest, AWindowThatCannotBeBuiltIsReportedAndTheProgramFails)
     SetForegroundWindow(box);
     Keyboard::Chord({VK_RETURN});
     EXPECT_EQ(program.ExitCode(), 1);
+}
+
+// The accessible object of one of the program's windows, asked for from this process.
+IAccessible* AccessibleOf(HWND window, LONG objectId)
+{
+    IAccessible* object = nullptr;
+    if (FAILED(AccessibleObjectFromWindow(window, objectId, __uuidof(IAccessible), reinterpret_cast<void**>(&object))))
+        return nullptr;
+    return object;
+}
+
+std::string Said(IAccessible* object, HRESULT (STDMETHODCALLTYPE IAccessible::*get)(VARIANT, BSTR*), LONG child = 0)
+{
+    VARIANT id;
+    VariantInit(&id);
+    id.vt = VT_I4;
+    id.lVal = child;
+    BSTR text = nullptr;
+    if (FAILED((object->*get)(id, &text))) return "(failed)";
+    std::string result;
+    for (UINT i = 0; text && i < SysStringLen(text); ++i) result += static_cast<char>(text[i]);
+    SysFreeString(text);
+    return result;
+}
+
+TEST_F(ProgramTest, AScreenReaderInAnotherProcessHearsTheTranscriptTheCountAndTheTitleBarButtons)
+{
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+    {
+        TProgram program(PROGRAM_EXE);
+        ASSERT_TRUE(program.Started);
+        TWindow window(program.MainWindow());
+        ASSERT_TRUE(window.Complete());
+
+        // Declared per-monitor aware, so the platform does not stretch it.
+        using TAwarenessOf = DPI_AWARENESS_CONTEXT(WINAPI*)(HWND);
+        using TAwareness = int(WINAPI*)(DPI_AWARENESS_CONTEXT);
+        HMODULE user32 = GetModuleHandleA("user32.dll");
+        auto awarenessOf = reinterpret_cast<TAwarenessOf>(
+            reinterpret_cast<void (*)()>(GetProcAddress(user32, "GetWindowDpiAwarenessContext")));
+        auto awareness = reinterpret_cast<TAwareness>(
+            reinterpret_cast<void (*)()>(GetProcAddress(user32, "GetAwarenessFromDpiAwarenessContext")));
+        ASSERT_TRUE(awarenessOf && awareness);
+        EXPECT_EQ(awareness(awarenessOf(window.Form)), 2);  // DPI_AWARENESS_PER_MONITOR_AWARE
+
+        IAccessible* transcript = AccessibleOf(window.Transcript, OBJID_CLIENT);
+        ASSERT_NE(transcript, nullptr);
+        EXPECT_EQ(Said(transcript, &IAccessible::get_accName), "Transcript");
+        EXPECT_EQ(Said(transcript, &IAccessible::get_accValue), "");
+        transcript->Release();
+
+        IAccessible* wait = AccessibleOf(ControlAt(window.Form, 312, 40), OBJID_CLIENT);
+        ASSERT_NE(wait, nullptr);
+        EXPECT_EQ(Said(wait, &IAccessible::get_accName), "Time left");
+        EXPECT_EQ(Said(wait, &IAccessible::get_accValue), "60");
+        wait->Release();
+
+        IAccessible* bar = AccessibleOf(window.Form, OBJID_TITLEBAR);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(Said(bar, &IAccessible::get_accName, 1), "Minimize");
+        EXPECT_EQ(Said(bar, &IAccessible::get_accName, 2), "Maximize");
+        EXPECT_EQ(Said(bar, &IAccessible::get_accName, 3), "Close");
+        bar->Release();
+
+        RequestClose(window.Form);
+        EXPECT_EQ(program.ExitCode(), 0);
+    }
+    CoUninitialize();
+}
+
+// The prefix's scale, as the display settings set it, for the programs started while it lasts.
+class TDisplayScale {
+public:
+    explicit TDisplayScale(DWORD pixelsPerInch)
+    {
+        RegCreateKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &FKey,
+                        nullptr);
+        DWORD size = sizeof FSaved;
+        FHadValue = RegQueryValueExA(FKey, "LogPixels", nullptr, nullptr, reinterpret_cast<BYTE*>(&FSaved), &size)
+                    == ERROR_SUCCESS;
+        RegSetValueExA(FKey, "LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&pixelsPerInch), sizeof pixelsPerInch);
+    }
+    ~TDisplayScale()
+    {
+        if (FHadValue) RegSetValueExA(FKey, "LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&FSaved), sizeof FSaved);
+        else RegDeleteValueA(FKey, "LogPixels");
+        RegCloseKey(FKey);
+    }
+    TDisplayScale(const TDisplayScale&) = delete;
+    TDisplayScale& operator=(const TDisplayScale&) = delete;
+
+private:
+    HKEY FKey = nullptr;
+    DWORD FSaved = 0;
+    bool FHadValue = false;
+};
+
+TEST_F(ProgramTest, AtOneAndAHalfTimesTheScaleTheProgramLaysItsWindowOutOneAndAHalfTimes)
+{
+    HWND form = nullptr;
+    std::unique_ptr<TProgram> program;
+    {
+        TDisplayScale scale(144);
+        program = std::make_unique<TProgram>(PROGRAM_EXE);
+        ASSERT_TRUE(program->Started);
+        form = program->MainWindow();
+    }
+    ASSERT_NE(form, nullptr);
+    RECT client;
+    GetClientRect(form, &client);
+    EXPECT_EQ(client.right, 663);
+    EXPECT_EQ(client.bottom, 447);
+    // The fields at one and a half times their places, the transcript below the panel's 194.
+    EXPECT_NE(ControlAt(form, 132, 12), nullptr);
+    HWND transcript = ControlAt(form, 0, 194);
+    ASSERT_NE(transcript, nullptr);
+    RECT r;
+    GetWindowRect(transcript, &r);
+    EXPECT_EQ(r.right - r.left, 663);
+    EXPECT_EQ(r.bottom - r.top, 447 - 194);
+    RequestClose(form);
+    EXPECT_EQ(program->ExitCode(), 0);
 }
 
 }  // namespace
