@@ -393,31 +393,60 @@ private:
     bool FHadValue = false;
 };
 
-TEST_F(ProgramTest, AtOneAndAHalfTimesTheScaleTheProgramLaysItsWindowOutOneAndAHalfTimes)
+// The program started at a display scale: its window's client area, where its transcript stands,
+// and the client area of its Send Command dialog.
+struct TLaidOut {
+    SIZE Client{}, Dialog{};
+    RECT Transcript{};
+};
+
+TLaidOut LaidOutAt(DWORD pixelsPerInch, POINT transcriptAt)
 {
-    HWND form = nullptr;
+    TLaidOut laidOut;
     std::unique_ptr<TProgram> program;
+    HWND form = nullptr;
     {
-        TDisplayScale scale(144);
+        TDisplayScale scale(pixelsPerInch);
         program = std::make_unique<TProgram>(PROGRAM_EXE);
-        ASSERT_TRUE(program->Started);
-        form = program->MainWindow();
+        form = program->MainWindow();  // the program has read the scale once its window shows
     }
-    ASSERT_NE(form, nullptr);
-    RECT client;
-    GetClientRect(form, &client);
-    EXPECT_EQ(client.right, 663);
-    EXPECT_EQ(client.bottom, 447);
-    // The fields at one and a half times their places, the transcript below the panel's 194.
-    EXPECT_NE(ControlAt(form, 132, 12), nullptr);
-    HWND transcript = ControlAt(form, 0, 194);
-    ASSERT_NE(transcript, nullptr);
+    EXPECT_NE(form, nullptr);
+    if (!form) return laidOut;
     RECT r;
-    GetWindowRect(transcript, &r);
-    EXPECT_EQ(r.right - r.left, 663);
-    EXPECT_EQ(r.bottom - r.top, 447 - 194);
+    GetClientRect(form, &r);
+    laidOut.Client = {r.right, r.bottom};
+    if (HWND transcript = ControlAt(form, transcriptAt.x, transcriptAt.y)) {
+        GetWindowRect(transcript, &laidOut.Transcript);
+        MapWindowPoints(HWND_DESKTOP, form, reinterpret_cast<POINT*>(&laidOut.Transcript), 2);
+    }
+    SetForegroundWindow(form);
+    Keyboard::Chord({VK_CONTROL, 'E'});
+    if (HWND dialog = program->WaitForWindow("#32770", "Send Command")) {
+        GetClientRect(dialog, &r);
+        laidOut.Dialog = {r.right, r.bottom};
+        PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+        Eventually([&] { return !IsWindow(dialog); }, 3000);
+    }
     RequestClose(form);
     EXPECT_EQ(program->ExitCode(), 0);
+    return laidOut;
+}
+
+TEST_F(ProgramTest, AtOneAndAHalfTimesTheScaleTheWindowAndItsDialogAreOneAndAHalfTimesAsLarge)
+{
+    const TLaidOut at96 = LaidOutAt(96, {0, 129});
+    const TLaidOut at144 = LaidOutAt(144, {0, 194});
+    EXPECT_EQ(at96.Client.cx, 442);
+    EXPECT_EQ(at96.Client.cy, 298);
+    EXPECT_EQ(at144.Client.cx, 663);
+    EXPECT_EQ(at144.Client.cy, 447);
+    // The transcript below the panel's scaled edge, filling the rest.
+    const RECT expected = {0, 194, 663, 447};
+    EXPECT_TRUE(EqualRect(&at144.Transcript, &expected));
+    // The dialog is laid out in dialog units of a font given in points: the platform scales it.
+    ASSERT_GT(at96.Dialog.cx, 0);
+    EXPECT_NEAR(at144.Dialog.cx, 1.5 * at96.Dialog.cx, 0.05 * at96.Dialog.cx);
+    EXPECT_NEAR(at144.Dialog.cy, 1.5 * at96.Dialog.cy, 0.05 * at96.Dialog.cy);
 }
 
 }  // namespace
