@@ -26,27 +26,24 @@ RECT ToScreen(RECT r, const RECT& window)
 
 }  // namespace
 
+// A reader may hold the object longer than this component lives: it then describes nothing.
 void TVexaCaption::WMGetObject(TMessage& m)
 {
-    // Left to right, as they are seen.
-    static const TCaptionButtonKind order[] = {cbHelp, cbMinimize, cbMaximize, cbClose};
-    auto shown = [this] {
-        std::vector<TVexaCaptionSystemButton*> buttons;
-        for (TCaptionButtonKind kind : order)
-            if (TVexaCaptionSystemButton* button = Button(kind); button && button->Visible()) buttons.push_back(button);
-        return buttons;
-    };
-    auto describe = [this, shown] {
+    const std::shared_ptr<TVexaCaption*> self = FAccessibleSelf;
+    auto describe = [self] {
+        std::vector<TAccessibleElement> elements;
+        TVexaCaption* caption = *self;
+        if (!caption) return elements;
         RECT wr;
-        GetWindowRect(FHandle, &wr);
+        GetWindowRect(caption->FHandle, &wr);
         TAccessibleElement bar;
-        bar.Name = FForm->Caption();
+        bar.Name = caption->FForm->Caption();
         bar.Role = ROLE_SYSTEM_TITLEBAR;
-        bar.ScreenRect = ToScreen(FCaptionRect, wr);
-        std::vector<TAccessibleElement> elements{bar};
-        for (TVexaCaptionSystemButton* button : shown()) {
+        bar.ScreenRect = ToScreen(caption->FCaptionRect, wr);
+        elements.push_back(bar);
+        for (TVexaCaptionSystemButton* button : caption->ShownButtons()) {
             TAccessibleElement e;
-            e.Name = ButtonName(button->Kind(), FHandle);
+            e.Name = ButtonName(button->Kind(), caption->FHandle);
             e.Role = ROLE_SYSTEM_PUSHBUTTON;
             e.State = (button->Enabled() ? 0 : STATE_SYSTEM_UNAVAILABLE) | (button->IsDown() ? STATE_SYSTEM_PRESSED : 0);
             e.ScreenRect = ToScreen(button->FrameRect(), wr);
@@ -55,11 +52,21 @@ void TVexaCaption::WMGetObject(TMessage& m)
         }
         return elements;
     };
-    auto press = [shown](int child) {
-        const std::vector<TVexaCaptionSystemButton*> buttons = shown();
+    auto press = [self](int child) {
+        if (!*self) return;
+        const std::vector<TVexaCaptionSystemButton*> buttons = (*self)->ShownButtons();
         if (child >= 1 && static_cast<size_t>(child) <= buttons.size() && buttons[child - 1]->Enabled())
             buttons[child - 1]->PerformCommand(nullptr);
     };
     m.Result = AnswerGetObject(FHandle, m.WParam, m.LParam, OBJID_TITLEBAR, describe, press);
     if (!m.Result) CallDefault(m);
+}
+
+// Left to right, as they are seen.
+std::vector<TVexaCaptionSystemButton*> TVexaCaption::ShownButtons() const
+{
+    std::vector<TVexaCaptionSystemButton*> buttons;
+    for (TCaptionButtonKind kind : {cbHelp, cbMinimize, cbMaximize, cbClose})
+        if (TVexaCaptionSystemButton* button = Button(kind); button && button->Visible()) buttons.push_back(button);
+    return buttons;
 }

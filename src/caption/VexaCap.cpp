@@ -64,6 +64,7 @@ TVexaCaption::TVexaCaption(TComponent* AOwner)
 
 TVexaCaption::~TVexaCaption()
 {
+    *FAccessibleSelf = nullptr;
     if (!FHook.Window()) return;  // the window is gone
     FHook.Unhook();
     FForm->SetSystemMenuHidden(false);

@@ -264,6 +264,13 @@ TEST_F(ScaleTest, OurOwnControlsTellAScreenReaderWhatTheyAre)
     ASSERT_EQ(bar->accDoDefaultAction(Child(2)), S_OK);
     EXPECT_TRUE(PumpUntil([&] { return IsZoomed(form->Handle()) != 0; }, 3000));
     EXPECT_EQ(NameOf(bar, 2), "Restore");
+
+    // Freed while a reader still holds the title bar, the painter leaves an object that answers
+    // nothing rather than one that reaches into freed memory.
+    delete form->VexaCaption1;
+    form->VexaCaption1 = nullptr;
+    BSTR gone = nullptr;
+    EXPECT_TRUE(FAILED(bar->get_accName(Child(1), &gone)));
     bar->Release();
 }
 
