@@ -153,6 +153,8 @@ void TPOP3ExcercizerForm::FormCreate(TObject*)
     HostEdit->SetText(settings.Host);
     UserNameEdit->SetText(settings.UserName);
     InfoLabel->SetCaption("");
+    DisplayMemo->SetAccessibleName("Transcript");
+    Wait1->SetAccessibleName("Time left");
     FServicePort = Pop3Client->Port();
     // The description leaves the client's Uidl events unassigned; the window menu's Unique IDs
     // shows them.

@@ -1,10 +1,13 @@
 #include "caption/CaptionLayout.h"
 
-TCaptionMetrics TCaptionMetrics::Live()
+#include "classlib/Dpi.h"
+
+TCaptionMetrics TCaptionMetrics::Live(int ppi)
 {
-    return {GetSystemMetrics(SM_CYCAPTION), GetSystemMetrics(SM_CXDLGFRAME), GetSystemMetrics(SM_CYDLGFRAME),
-            GetSystemMetrics(SM_CXSIZE),    GetSystemMetrics(SM_CYSIZE),     GetSystemMetrics(SM_CXFRAME),
-            GetSystemMetrics(SM_CYFRAME),   GetSystemMetrics(SM_CYSMCAPTION), GetSystemMetrics(SM_CXSMSIZE)};
+    auto metric = [ppi](int index) { return SystemMetricForPixelsPerInch(index, ppi); };
+    return {metric(SM_CYCAPTION), metric(SM_CXDLGFRAME), metric(SM_CYDLGFRAME),
+            metric(SM_CXSIZE),    metric(SM_CYSIZE),     metric(SM_CXFRAME),
+            metric(SM_CYFRAME),   metric(SM_CYSMCAPTION), metric(SM_CXSMSIZE), ppi};
 }
 
 namespace {
@@ -47,13 +50,14 @@ TCaptionLayout LayoutCaption(int windowWidth, TFormBorderStyle style, TBorderIco
     l.IconRect = {c.left, c.top, c.left, c.bottom};
     if ((style == bsSingle || style == bsSizeable) && l.ShownIcons.Contains(biSystemMenu))
         l.IconRect.right = c.left + m.CxSize;
-    l.ButtonsRect = {c.right, c.top + 2, c.right, c.bottom - 2};
+    const int margin = m.Scaled(2);
+    l.ButtonsRect = {c.right, c.top + margin, c.right, c.bottom - margin};
     if (l.ShownIcons.Contains(biSystemMenu)) {
         int k = 1 + l.ShownIcons.Contains(biMinimize) + l.ShownIcons.Contains(biMaximize) + l.ShownIcons.Contains(biHelp);
-        int w = IsToolWindow(style) ? m.CxSmSize : k * (m.CxSize - 2);
-        l.ButtonsRect.left = c.right - w - 2;
+        int w = IsToolWindow(style) ? m.CxSmSize : k * (m.CxSize - margin);
+        l.ButtonsRect.left = c.right - w - margin;
     }
-    l.TextRect = {l.IconRect.right + 2, c.top + 2, l.ButtonsRect.left - 2, c.bottom - 2};
+    l.TextRect = {l.IconRect.right + margin, c.top + margin, l.ButtonsRect.left - margin, c.bottom - margin};
     return l;
 }
 
@@ -63,15 +67,16 @@ TButtonPlacements PlaceCaptionButtons(const TCaptionLayout& l, TBorderIcons bord
     for (auto& b : p) b.Action = TButtonPlacement::Hide;
     if (!l.ShownIcons.Contains(biSystemMenu)) return p;
     const RECT& a = l.ButtonsRect;
+    const int margin = m.Scaled(2);
     if (IsToolWindow(l.BorderStyle)) {
         for (auto& b : p) b.Action = TButtonPlacement::Keep;
-        p[cbClose] = {TButtonPlacement::Show, {a.left + 2, a.top, a.right - 2, a.bottom}, false};
+        p[cbClose] = {TButtonPlacement::Show, {a.left + margin, a.top, a.right - margin, a.bottom}, false};
         return p;
     }
-    const int w = m.CxSize - 2, h = m.CySize - 4, t = a.top;
+    const int w = m.CxSize - margin, h = m.CySize - 2 * margin, t = a.top;
     int x = a.right - m.CxSize;
     p[cbClose] = {TButtonPlacement::Show, {x, t, x + w, t + h}, false};
-    x -= 2;  // the gap between close and the others
+    x -= margin;  // the gap between close and the others
     struct TRow {
         TCaptionButtonKind Kind;
         TBorderIcon Icon;

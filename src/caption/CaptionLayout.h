@@ -11,11 +11,14 @@
 
 enum TCaptionButtonKind : uint8_t { cbClose, cbMinimize, cbMaximize, cbHelp };
 
-// The window metrics a title bar is laid out from.
+// The window metrics a title bar is laid out from, at the window's pixels per inch.
 struct TCaptionMetrics {
     int CyCaption, CxDlgFrame, CyDlgFrame, CxSize, CySize, CxFrame, CyFrame, CySmCaption, CxSmSize;
-    // Read from the platform now: the metrics change with the display settings.
-    static TCaptionMetrics Live();
+    int PixelsPerInch = 96;
+    // Read from the platform now: the metrics change with the display settings and the scale.
+    static TCaptionMetrics Live(int pixelsPerInch);
+    // The margins between the parts, given in pixels at 96 per inch.
+    int Scaled(int pixels) const { return MulDiv(pixels, PixelsPerInch, 96); }
 };
 
 // All rectangles in window coordinates (origin at the window rectangle's top-left corner).

@@ -3,6 +3,7 @@
 
 #include "classlib/Application.h"
 #include "classlib/DeviceContexts.h"
+#include "classlib/Dpi.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ void TVexaCaption::UpdateLayout()
 {
     RECT wr;
     GetWindowRect(FHandle, &wr);
-    const TCaptionMetrics metrics = TCaptionMetrics::Live();
+    const TCaptionMetrics metrics = TCaptionMetrics::Live(WindowPixelsPerInch(FHandle));
     const TCaptionLayout l = LayoutCaption(wr.right - wr.left, IsDesigning() ? bsSizeable : FForm->BorderStyle(),
                                            FBorderIcons, Iconic(), metrics);
     FBorderStyle = l.BorderStyle;
@@ -42,6 +43,7 @@ void TVexaCaption::UpdateLayout()
     FIconRect = l.IconRect;
     FButtonsRect = l.ButtonsRect;
     FTextRect = l.TextRect;
+    FMetrics = metrics;
     PlaceButtons(l, metrics);
 }
 
@@ -101,7 +103,8 @@ void TVexaCaption::PaintGradient(HDC DC, bool Active)
 void TVexaCaption::PaintIcon(HDC DC)
 {
     if (FIconRect.right == FIconRect.left) return;
-    const RECT r = {FIconRect.left + 2, FIconRect.top + 1, FIconRect.right, FIconRect.bottom - 1};
+    const int x = FMetrics.Scaled(2), y = FMetrics.Scaled(1);
+    const RECT r = {FIconRect.left + x, FIconRect.top + y, FIconRect.right, FIconRect.bottom - y};
     HICON icon = FForm->Icon();
     if (!icon) icon = Application->Icon();
     if (!icon) icon = LoadIconA(nullptr, MAKEINTRESOURCEA(32512));  // IDI_APPLICATION, shared
@@ -119,7 +122,9 @@ void TVexaCaption::PaintTexts(HDC DC, bool Active)
     TFont font;
     auto fontFrom = [&](const TFont& source) {
         font.Assign(source);
-        if (FAutoSize) font.SetHeight(-(r.bottom - r.top - 5));
+        // The stored heights are in the form's stored metrics; the title bar is at the window's.
+        font.SetHeight(MulDiv(source.Height(), FMetrics.PixelsPerInch, FForm->StoredPixelsPerInch()));
+        if (FAutoSize) font.SetHeight(-(r.bottom - r.top - FMetrics.Scaled(5)));
         font.SetColor(color);
         return font.Handle();
     };

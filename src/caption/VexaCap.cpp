@@ -64,6 +64,7 @@ TVexaCaption::TVexaCaption(TComponent* AOwner)
 
 TVexaCaption::~TVexaCaption()
 {
+    *FAccessibleSelf = nullptr;
     if (!FHook.Window()) return;  // the window is gone
     FHook.Unhook();
     FForm->SetSystemMenuHidden(false);
@@ -186,6 +187,7 @@ void TVexaCaption::WndProc(TMessage& m)
     case WM_RBUTTONUP: return WMRButtonUp(m);
     case WM_CAPTURECHANGED: return WMCaptureLost(m);
     case WM_CANCELMODE: return WMCaptureLost(m);
+    case WM_GETOBJECT: return WMGetObject(m);
     default: return CallDefault(m);
     }
 }

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <vector>
 
 #include "caption/CaptionLayout.h"
 #include "caption/IconCopy.h"
@@ -144,6 +145,8 @@ private:
     TVexaCaptionSystemButton*& ButtonField(TCaptionButtonKind kind);
     void PlaceButtons(const TCaptionLayout& layout, const TCaptionMetrics& metrics);
     TVexaCaptionSystemButton* ButtonAt(POINT pt) const;
+    void WMGetObject(TMessage& m);
+    std::vector<TVexaCaptionSystemButton*> ShownButtons() const;
     bool Iconic() const { return IsIconic(FHandle) != 0; }
     bool IsMDIChild() const { return FForm->FormStyle() == fsMDIChild; }
 
@@ -203,6 +206,9 @@ private:
     RECT FIconRect{};
     RECT FButtonsRect{};
     RECT FTextRect{};
+    TCaptionMetrics FMetrics{};
+    // What the accessible objects handed out reach this component through; null once it is gone.
+    std::shared_ptr<TVexaCaption*> FAccessibleSelf = std::make_shared<TVexaCaption*>(this);
     TFormBorderStyle FBorderStyle = bsSizeable;
     TBorderIcons FShownIcons;
     int FTopInset = 0;

@@ -82,6 +82,14 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
     if (FParent && FAlign != alNone) FParent->Realign();
 }
 
+void TControl::ChangeScale(int M, int D)
+{
+    const RECT r = BoundsRect();
+    const int left = MulDiv(r.left, M, D), top = MulDiv(r.top, M, D);
+    SetBounds(left, top, MulDiv(r.right, M, D) - left, MulDiv(r.bottom, M, D) - top);
+    if (!FParentFont) FFont.SetHeight(MulDiv(FFont.Height(), M, D));
+}
+
 void TControl::SetVisible(bool value)
 {
     if (value == FVisible) return;

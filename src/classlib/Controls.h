@@ -73,11 +73,19 @@ public:
     bool IsControl() const { return FIsControl; }
     void SetIsControl(bool value) { FIsControl = value; }
 
+    // What a screen reader calls a control that paints itself; not stored.
+    const String& AccessibleName() const { return FAccessibleName; }
+    void SetAccessibleName(const String& value) { FAccessibleName = value; }
+
     // The control's own font; while ParentFont holds it follows the parent's.
     TFont* Font() { return &FFont; }
     void SetFont(const TFont* font) { FFont.Assign(*font); }
     bool ParentFont() const { return FParentFont; }
     void SetParentFont(bool value);
+
+    // Multiplies position and size by M/D, each edge rounded on its own so that edges that met
+    // still meet; the control's own font follows (a parent's reaches its children by itself).
+    virtual void ChangeScale(int M, int D);
 
     // Asks for a repaint later.
     virtual void Invalidate();
@@ -136,6 +144,7 @@ private:
     bool FParentFont = true;
     TCursor FCursor = crDefault;
     String FHint;
+    String FAccessibleName;
     THelpContext FHelpContext = 0;
     bool FIsControl = false;
     bool FFollowingParent = false;

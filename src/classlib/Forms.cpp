@@ -1,6 +1,7 @@
 #include "classlib/Forms.h"
 
 #include "classlib/Application.h"
+#include "classlib/Dpi.h"
 #include "classlib/Published.h"
 
 namespace {
@@ -39,13 +40,29 @@ const TPropList& TForm::Published()
         Property("Font", &TForm::Font),
         Property("FormStyle", &TForm::FormStyle, &TForm::SetFormStyle,
                  {"fsNormal", "fsMDIChild", "fsMDIForm", "fsStayOnTop"}),
+        Property("PixelsPerInch", &TForm::PixelsPerInch, &TForm::SetPixelsPerInch),
         Property("Position", &TForm::Position, &TForm::SetPosition,
                  {"poDesigned", "poDefault", "poDefaultPosOnly", "poDefaultSizeOnly", "poScreenCenter"}),
+        Property("TextHeight", &TForm::TextHeight, &TForm::SetTextHeight),
         Property("WindowState", &TForm::WindowState, &TForm::SetWindowState, {"wsNormal", "wsMinimized", "wsMaximized"}),
         Property("OnCloseQuery", &TForm::OnCloseQuery),
         Property("OnCreate", &TForm::OnCreate),
     });
     return list;
+}
+
+namespace {
+int GivenScreenPixelsPerInch = 0;
+}
+
+int ScreenPixelsPerInch()
+{
+    return GivenScreenPixelsPerInch ? GivenScreenPixelsPerInch : SystemPixelsPerInch();
+}
+
+void SetScreenPixelsPerInch(int value)
+{
+    GivenScreenPixelsPerInch = value;
 }
 
 TForm::TForm(TComponent* AOwner) : TWinControl(AOwner)
@@ -111,6 +128,9 @@ void TForm::CreateWnd()
 {
     TWinControl::CreateWnd();
     if (FIcon) SetIcon(FIcon);
+    // Per-monitor aware, a window made on a monitor of its own scale hears of it from no message.
+    const int ppi = WindowPixelsPerInch(Handle());
+    if (ppi != SystemPixelsPerInch() && FPixelsPerInch) SetPixelsPerInch(ppi);
     if (FFormStyle != fsMDIForm) return;
     CLIENTCREATESTRUCT client = {nullptr, FirstMDIChildId};
     const RECT r = ClientRect();
@@ -244,6 +264,31 @@ void TForm::Loaded()
     if (FLoadedClientWidth >= 0) SetClientWidth(FLoadedClientWidth);
     if (FLoadedClientHeight >= 0) SetClientHeight(FLoadedClientHeight);
     FLoadedClientWidth = FLoadedClientHeight = -1;
+    FStoredPixelsPerInch = FPixelsPerInch;
+    if (FPixelsPerInch) SetPixelsPerInch(ScreenPixelsPerInch());
+}
+
+void TForm::SetPixelsPerInch(int value)
+{
+    if (value <= 0) throw Exception("PixelsPerInch must be positive");
+    if (IsLoading() || !FPixelsPerInch) {
+        FPixelsPerInch = value;
+        return;
+    }
+    if (value == FPixelsPerInch) return;
+    ChangeScale(value, FPixelsPerInch);
+    FPixelsPerInch = value;
+}
+
+// The window stays where it is on the screen; what is in it grows or shrinks.
+void TForm::ChangeScale(int M, int D)
+{
+    Font()->SetHeight(MulDiv(Font()->Height(), M, D));
+    FTextHeight = MulDiv(FTextHeight, M, D);
+    const int width = MulDiv(ClientWidth(), M, D), height = MulDiv(ClientHeight(), M, D);
+    SetClientWidth(width);
+    SetClientHeight(height);
+    ScaleControls(M, D);
 }
 
 void TForm::Show()
@@ -299,6 +344,7 @@ void TForm::WndProc(TMessage& m)
     case WM_ACTIVATE: return WMActivate(m);
     case WM_SETFOCUS: return WMSetFocus(m);
     case CM_RELEASE: delete this; return;
+    case WM_DPICHANGED: return WMDpiChanged(m);
     default: return TWinControl::WndProc(m);
     }
 }
@@ -337,4 +383,14 @@ bool TForm::FocusChild()
     TWinControl* first = FindNextControl(nullptr, true);
     if (first) first->SetFocus();
     return first != nullptr;
+}
+
+// The platform suggests where the window goes at the new scale; its size follows the layout.
+void TForm::WMDpiChanged(TMessage& m)
+{
+    SetPixelsPerInch(HIWORD(m.WParam));
+    const RECT* suggested = reinterpret_cast<const RECT*>(m.LParam);
+    if (suggested)
+        SetWindowPos(Handle(), nullptr, suggested->left, suggested->top, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }

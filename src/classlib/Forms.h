@@ -16,6 +16,11 @@ enum TPosition { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poS
 // Posted to a form by Release.
 const UINT CM_RELEASE = 0xB021;
 
+// The pixels per inch a form is laid out for when it is loaded: the screen's, or the value set
+// here as if the screen had it (0: the screen's again).
+int ScreenPixelsPerInch();
+void SetScreenPixelsPerInch(int value);
+
 using TCloseQueryEvent = TMethod<void(TObject* Sender, bool& CanClose)>;
 
 class TForm : public TWinControl {
@@ -54,6 +59,18 @@ public:
     void SetClientWidth(int value);
     void SetClientHeight(int value);
     RECT ClientRect() const override;
+    // The pixels per inch the form is laid out for. A stored description gives the metrics it
+    // was designed at; loading scales the form from them to the screen's. Set later, the form
+    // scales its client size, its controls and their fonts to the new value.
+    int PixelsPerInch() const { return FPixelsPerInch ? FPixelsPerInch : ScreenPixelsPerInch(); }
+    void SetPixelsPerInch(int value);
+    // The height of the form's text at PixelsPerInch, as designed; kept with the scale.
+    int TextHeight() const { return FTextHeight; }
+    void SetTextHeight(int value) { FTextHeight = value; }
+    // The pixels per inch the stored description gave, in which its components' pixel values
+    // are; the screen's when it gave none.
+    int StoredPixelsPerInch() const { return FStoredPixelsPerInch ? FStoredPixelsPerInch : ScreenPixelsPerInch(); }
+    void ChangeScale(int M, int D) override;
 
     void Show();
     void Hide() { SetVisible(false); }
@@ -98,6 +115,7 @@ private:
     void WMClose(TMessage& m);
     void WMActivate(TMessage& m);
     void WMSetFocus(TMessage& m);
+    void WMDpiChanged(TMessage& m);
 
     TFormBorderStyle FBorderStyle = bsSizeable;
     TBorderIcons FBorderIcons{biSystemMenu, biMinimize, biMaximize};
@@ -111,4 +129,7 @@ private:
     HWND FFocusedChild = nullptr;
     HWND FClientHandle = nullptr;
     bool FSystemMenuHidden = false;
+    int FPixelsPerInch = 0;  // none stored: the form is not scaled
+    int FStoredPixelsPerInch = 0;
+    int FTextHeight = 0;
 };

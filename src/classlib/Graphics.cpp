@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "classlib/Dpi.h"
 #include "classlib/Published.h"
 
 const TIdentMap ColorNames{
@@ -151,12 +152,7 @@ void TFont::SetCharset(TFontCharset charset)
 
 int TFont::PixelsPerInch()
 {
-    static const int ppi = [] {
-        HDC screen = GetDC(nullptr);
-        int value = GetDeviceCaps(screen, LOGPIXELSY);
-        ReleaseDC(nullptr, screen);
-        return value > 0 ? value : 96;
-    }();
+    static const int ppi = SystemPixelsPerInch();
     return ppi;
 }
 

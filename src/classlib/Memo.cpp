@@ -1,9 +1,12 @@
 #include "classlib/Memo.h"
 
+#include <oleacc.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
 
+#include "classlib/Accessible.h"
 #include "classlib/DeviceContexts.h"
 
 namespace {
@@ -88,6 +91,7 @@ void TMemo::WndProc(TMessage& m)
     case WM_GETTEXT: return WMGetText(m);
     case WM_GETTEXTLENGTH: return WMGetTextLength(m);
     case WM_SETCURSOR: return WMSetCursor(m);
+    case WM_GETOBJECT: return WMGetObject(m);
     default: return TWinControl::WndProc(m);
     }
 }
@@ -116,6 +120,17 @@ void TMemo::WMHScroll(TMessage& m)
 
 // Tools and screen readers read the transcript as they read an edit control: every line
 // followed by CR LF.
+// Text a reader can read through, line after line; read-only when the user cannot type into it.
+void TMemo::WMGetObject(TMessage& m)
+{
+    m.Result = AnswerGetObject(Handle(), m.WParam, m.LParam, OBJID_CLIENT, [this] {
+        const LONG state = STATE_SYSTEM_FOCUSABLE | (FReadOnly ? STATE_SYSTEM_READONLY : 0);
+        return std::vector<TAccessibleElement>{
+            WindowElement(Handle(), AccessibleName(), ROLE_SYSTEM_TEXT, state, FLines.Text())};
+    });
+    if (!m.Result) TWinControl::WndProc(m);
+}
+
 void TMemo::WMGetText(TMessage& m)
 {
     size_t room = m.WParam;

@@ -72,6 +72,7 @@ private:
     void WMTimer(TMessage& m);
     void WMHScroll(TMessage& m);
     void WMGetText(TMessage& m);
+    void WMGetObject(TMessage& m);
     void WMGetTextLength(TMessage& m);
     void WMGetDlgCode(TMessage& m);
     void WMSetCursor(TMessage& m);

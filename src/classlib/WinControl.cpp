@@ -383,6 +383,19 @@ void TWinControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
     if (Parent() && Align() != alNone) Parent()->Realign();
 }
 
+void TWinControl::ChangeScale(int M, int D)
+{
+    TControl::ChangeScale(M, D);
+    ScaleControls(M, D);
+}
+
+void TWinControl::ScaleControls(int M, int D)
+{
+    const std::vector<TControl*> controls = FControls;
+    for (TControl* c : controls) c->ChangeScale(M, D);
+    Realign();
+}
+
 RECT TWinControl::ClientRect() const
 {
     if (!FHandle) return TControl::ClientRect();

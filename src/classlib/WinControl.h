@@ -56,6 +56,7 @@ public:
 
     void SetParent(TWinControl* AParent) override;
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+    void ChangeScale(int M, int D) override;
     RECT ClientRect() const override;
     void Invalidate() override;
     void InvalidateRect(const RECT& rect);
@@ -66,6 +67,8 @@ public:
     void Loaded() override;
 
 protected:
+    // Scales the children, then lays the aligned ones out again in the scaled client area.
+    void ScaleControls(int M, int D);
     virtual void CreateParams(TCreateParams& Params);
     // Makes this control's own window; a descendant sets up the new window after calling it.
     virtual void CreateWnd();

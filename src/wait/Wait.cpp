@@ -1,8 +1,12 @@
 #include "wait/Wait.h"
 
+#include <oleacc.h>
+
 #include <algorithm>
 #include <limits>
+#include <numeric>
 
+#include "classlib/Accessible.h"
 #include "classlib/Published.h"
 
 namespace {
@@ -144,6 +148,36 @@ void TCustomWait::AppMessage(MSG& Msg, bool& Handled)
     }
 }
 
+void TCustomWait::WndProc(TMessage& m)
+{
+    switch (m.Msg) {
+    case WM_GETOBJECT: return WMGetObject(m);
+    default: return TCustomControl::WndProc(m);
+    }
+}
+
+// A progress bar whose value is the count shown.
+void TCustomWait::WMGetObject(TMessage& m)
+{
+    m.Result = AnswerGetObject(Handle(), m.WParam, m.LParam, OBJID_CLIENT, [this] {
+        return std::vector<TAccessibleElement>{
+            WindowElement(Handle(), AccessibleName(), ROLE_SYSTEM_PROGRESSBAR, STATE_SYSTEM_READONLY, FCaption)};
+    });
+    if (!m.Result) TCustomControl::WndProc(m);
+}
+
+void TCustomWait::ChangeScale(int M, int D)
+{
+    TCustomControl::ChangeScale(M, D);
+    FFont->SetHeight(MulDiv(FFont->Height(), M, D));
+    FScaleM = MulDiv(FScaleM, M, 1);
+    FScaleD = MulDiv(FScaleD, D, 1);
+    const int common = std::gcd(FScaleM, FScaleD);
+    FScaleM /= common;
+    FScaleD /= common;
+    Invalidate();
+}
+
 void TCustomWait::Paint()
 {
     const int32_t w = Width();
@@ -151,9 +185,11 @@ void TCustomWait::Paint()
     // 32-bit arithmetic as the count itself, but a quotient that leaves that range (the lowest
     // number divided by -1) must not trap. A bar past either side of the field looks the same
     // however far it reaches, so it reaches no further than that.
-    const int32_t product = static_cast<int32_t>(static_cast<int64_t>(LeadingNumber(FCaption)) * (w - 7));
+    const int32_t inset = Scaled(3);
+    const int32_t product =
+        static_cast<int32_t>(static_cast<int64_t>(LeadingNumber(FCaption)) * (w - 2 * inset - 1));
     const int64_t quotient = static_cast<int64_t>(product) / FStartCount;
-    const int64_t reach = std::max(w, 0) + 3;
+    const int64_t reach = std::max(w, 0) + inset;
     const int32_t bar = static_cast<int32_t>(std::clamp(quotient, -reach, reach));
     TCanvas* canvas = Canvas();
     canvas->SetPen(FOutlinePen.get());
@@ -162,8 +198,8 @@ void TCustomWait::Paint()
     canvas->Brush()->SetColor(clWhite);
     canvas->Rectangle(0, 0, w - 1, h - 1);
     canvas->Brush()->SetColor(clHighlight);
-    canvas->Rectangle(3, 3, bar + 3, h - 4);
-    canvas->TextOut(4, (h / 2) - 8, FCaption);
+    canvas->Rectangle(inset, inset, bar + inset, h - inset - 1);
+    canvas->TextOut(Scaled(4), (h / 2) - Scaled(8), FCaption);
 }
 
 const TPropList& TWait::Published()

@@ -29,6 +29,8 @@ public:
     // Counts down and returns when Stop or the timeout ended it, as ModalResult tells.
     virtual void StartModal();
     virtual void ResetCaption();
+    // The bar's margins and the count's font follow the control's size.
+    void ChangeScale(int M, int D) override;
 
     // The count shown; the countdown reads its count from here and writes each new one back.
     const String& Caption() const { return FCaption; }
@@ -47,11 +49,14 @@ public:
     TNotifyEvent OnTimeout;
 
 protected:
+    void WndProc(TMessage& Message) override;
     void Paint() override;
 
 private:
     void TimerTick(TObject* Sender);
     void AppMessage(MSG& Msg, bool& Handled);
+    void WMGetObject(TMessage& m);
+    int Scaled(int pixels) const { return MulDiv(pixels, FScaleM, FScaleD); }
 
     std::unique_ptr<TPen> FOutlinePen;
     std::unique_ptr<TFont> FFont;
@@ -60,6 +65,7 @@ private:
     TTimer* FTimer;
     TModalResult FModalResult = mrNone;
     int32_t FStartCount;
+    int FScaleM = 1, FScaleD = 1;  // the scale since construction
 };
 
 class TWait : public TCustomWait {

@@ -2,8 +2,11 @@
 // outside, its transcript and its error boxes read through the platform as a screen reader would.
 #include <gtest/gtest.h>
 
+#include <oleacc.h>
+
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -287,6 +290,157 @@ TEST_F(ProgramTest, AWindowThatCannotBeBuiltIsReportedAndTheProgramFails)
     SetForegroundWindow(box);
     Keyboard::Chord({VK_RETURN});
     EXPECT_EQ(program.ExitCode(), 1);
+}
+
+// The accessible object of one of the program's windows, asked for from this process.
+IAccessible* AccessibleOf(HWND window, LONG objectId)
+{
+    IAccessible* object = nullptr;
+    if (FAILED(AccessibleObjectFromWindow(window, objectId, __uuidof(IAccessible), reinterpret_cast<void**>(&object))))
+        return nullptr;
+    return object;
+}
+
+std::string Said(IAccessible* object, HRESULT (STDMETHODCALLTYPE IAccessible::*get)(VARIANT, BSTR*), LONG child = 0)
+{
+    VARIANT id;
+    VariantInit(&id);
+    id.vt = VT_I4;
+    id.lVal = child;
+    BSTR text = nullptr;
+    if (FAILED((object->*get)(id, &text))) return "(failed)";
+    std::string result;
+    for (UINT i = 0; text && i < SysStringLen(text); ++i) result += static_cast<char>(text[i]);
+    SysFreeString(text);
+    return result;
+}
+
+TEST_F(ProgramTest, AScreenReaderInAnotherProcessHearsTheTranscriptTheCountAndTheTitleBarButtons)
+{
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+    {
+        TProgram program(PROGRAM_EXE);
+        ASSERT_TRUE(program.Started);
+        TWindow window(program.MainWindow());
+        ASSERT_TRUE(window.Complete());
+
+        // Declared per-monitor aware, so the platform does not stretch it.
+        using TAwarenessOf = DPI_AWARENESS_CONTEXT(WINAPI*)(HWND);
+        using TAwareness = int(WINAPI*)(DPI_AWARENESS_CONTEXT);
+        HMODULE user32 = GetModuleHandleA("user32.dll");
+        auto awarenessOf = reinterpret_cast<TAwarenessOf>(
+            reinterpret_cast<void (*)()>(GetProcAddress(user32, "GetWindowDpiAwarenessContext")));
+        auto awareness = reinterpret_cast<TAwareness>(
+            reinterpret_cast<void (*)()>(GetProcAddress(user32, "GetAwarenessFromDpiAwarenessContext")));
+        ASSERT_TRUE(awarenessOf && awareness);
+        EXPECT_EQ(awareness(awarenessOf(window.Form)), 2);  // DPI_AWARENESS_PER_MONITOR_AWARE
+
+        IAccessible* transcript = AccessibleOf(window.Transcript, OBJID_CLIENT);
+        ASSERT_NE(transcript, nullptr);
+        EXPECT_EQ(Said(transcript, &IAccessible::get_accName), "Transcript");
+        EXPECT_EQ(Said(transcript, &IAccessible::get_accValue), "");
+        transcript->Release();
+
+        IAccessible* wait = AccessibleOf(ControlAt(window.Form, 312, 40), OBJID_CLIENT);
+        ASSERT_NE(wait, nullptr);
+        EXPECT_EQ(Said(wait, &IAccessible::get_accName), "Time left");
+        EXPECT_EQ(Said(wait, &IAccessible::get_accValue), "60");
+        wait->Release();
+
+        IAccessible* bar = AccessibleOf(window.Form, OBJID_TITLEBAR);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(Said(bar, &IAccessible::get_accName, 1), "Minimize");
+        EXPECT_EQ(Said(bar, &IAccessible::get_accName, 2), "Maximize");
+        EXPECT_EQ(Said(bar, &IAccessible::get_accName, 3), "Close");
+        bar->Release();
+
+        RequestClose(window.Form);
+        EXPECT_EQ(program.ExitCode(), 0);
+    }
+    CoUninitialize();
+}
+
+// The prefix's scale, as the display settings set it, for the programs started while it lasts.
+class TDisplayScale {
+public:
+    explicit TDisplayScale(DWORD pixelsPerInch)
+    {
+        RegCreateKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &FKey,
+                        nullptr);
+        DWORD size = sizeof FSaved;
+        FHadValue = RegQueryValueExA(FKey, "LogPixels", nullptr, nullptr, reinterpret_cast<BYTE*>(&FSaved), &size)
+                    == ERROR_SUCCESS;
+        RegSetValueExA(FKey, "LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&pixelsPerInch), sizeof pixelsPerInch);
+    }
+    ~TDisplayScale()
+    {
+        if (FHadValue) RegSetValueExA(FKey, "LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&FSaved), sizeof FSaved);
+        else RegDeleteValueA(FKey, "LogPixels");
+        RegCloseKey(FKey);
+    }
+    TDisplayScale(const TDisplayScale&) = delete;
+    TDisplayScale& operator=(const TDisplayScale&) = delete;
+
+private:
+    HKEY FKey = nullptr;
+    DWORD FSaved = 0;
+    bool FHadValue = false;
+};
+
+// The program started at a display scale: its window's client area, where its transcript stands,
+// and the client area of its Send Command dialog.
+struct TLaidOut {
+    SIZE Client{}, Dialog{};
+    RECT Transcript{};
+};
+
+TLaidOut LaidOutAt(DWORD pixelsPerInch, POINT transcriptAt)
+{
+    TLaidOut laidOut;
+    std::unique_ptr<TProgram> program;
+    HWND form = nullptr;
+    {
+        TDisplayScale scale(pixelsPerInch);
+        program = std::make_unique<TProgram>(PROGRAM_EXE);
+        form = program->MainWindow();  // the program has read the scale once its window shows
+    }
+    EXPECT_NE(form, nullptr);
+    if (!form) return laidOut;
+    RECT r;
+    GetClientRect(form, &r);
+    laidOut.Client = {r.right, r.bottom};
+    if (HWND transcript = ControlAt(form, transcriptAt.x, transcriptAt.y)) {
+        GetWindowRect(transcript, &laidOut.Transcript);
+        MapWindowPoints(HWND_DESKTOP, form, reinterpret_cast<POINT*>(&laidOut.Transcript), 2);
+    }
+    SetForegroundWindow(form);
+    Keyboard::Chord({VK_CONTROL, 'E'});
+    if (HWND dialog = program->WaitForWindow("#32770", "Send Command")) {
+        GetClientRect(dialog, &r);
+        laidOut.Dialog = {r.right, r.bottom};
+        PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+        Eventually([&] { return !IsWindow(dialog); }, 3000);
+    }
+    RequestClose(form);
+    EXPECT_EQ(program->ExitCode(), 0);
+    return laidOut;
+}
+
+TEST_F(ProgramTest, AtOneAndAHalfTimesTheScaleTheWindowAndItsDialogAreOneAndAHalfTimesAsLarge)
+{
+    const TLaidOut at96 = LaidOutAt(96, {0, 129});
+    const TLaidOut at144 = LaidOutAt(144, {0, 194});
+    EXPECT_EQ(at96.Client.cx, 442);
+    EXPECT_EQ(at96.Client.cy, 298);
+    EXPECT_EQ(at144.Client.cx, 663);
+    EXPECT_EQ(at144.Client.cy, 447);
+    // The transcript below the panel's scaled edge, filling the rest.
+    const RECT expected = {0, 194, 663, 447};
+    EXPECT_TRUE(EqualRect(&at144.Transcript, &expected));
+    // The dialog is laid out in dialog units of a font given in points: the platform scales it.
+    ASSERT_GT(at96.Dialog.cx, 0);
+    EXPECT_NEAR(at144.Dialog.cx, 1.5 * at96.Dialog.cx, 0.05 * at96.Dialog.cx);
+    EXPECT_NEAR(at144.Dialog.cy, 1.5 * at96.Dialog.cy, 0.05 * at96.Dialog.cy);
 }
 
 }  // namespace
