@@ -19,7 +19,7 @@ WSADATA WinSockData;
 bool StartWinSock(const String& LibraryName)
 {
     if (WinSockIsStarted) return true;
-    int error = WSAStartup(0x0101, &WinSockData);
+    int error = WSAStartup(0x0202, &WinSockData);
     if (error != 0) throw ESocketException(Format("%s: WSAStartup error #%d", {LibraryName, error}));
     WinSockIsStarted = true;
     return true;
@@ -144,7 +144,7 @@ void TCustomWSocket::DispatchSocketMessage(TMessage& Record)
     switch (Record.Msg) {
     case WM_SOCKET_EVENT: HandleSelectEvent(Record); break;
     case WM_LOOKUP_DONE: HandleLookupDone(Record); break;
-    case WM_TIMER: HandleReadNotice(); break;
+    case WM_TIMER: HandleTimer(Record.WParam); break;
     default: Record.Result = DefWindowProcA(FWindowHandle, Record.Msg, Record.WParam, Record.LParam);
     }
 }
@@ -154,6 +154,9 @@ void TCustomWSocket::HandleSelectEvent(TMessage& Record)
     if (static_cast<SOCKET>(Record.WParam) != FSocketHandle || FNotifyPaused) return;
     WORD events = WSAGETSELECTEVENT(Record.LParam);
     WORD error = WSAGETSELECTERROR(Record.LParam);
+    // A refused address gives way to the next one, if there is one.
+    if ((events & FD_CONNECT) && error != 0 && FState == wsConnecting && TryNextAddress(WinSockErrorText(error)))
+        return;
     if (events & FD_CONNECT) {
         // Over TLS the connection is there once the handshake is done.
         if (error == 0 && FUseTls && FSocketType == SOCK_STREAM) {

@@ -533,6 +533,13 @@ TEST(ServerAddress, AHostAsTypedOrAPop3Url)
         {"pop3://10.0.0.7:2110", "10.0.0.7", "2110", pop3Plain, true},
         {"pop3s://", "", "995", pop3Tls, true},
         {"imap://mail.example", "imap://mail.example", "", pop3Plain, false},
+        {"[2001:db8::1]", "2001:db8::1", "pop3", pop3Plain, true},
+        {"[::1]:110", "::1", "110", pop3Plain, true},
+        {"pop3s://[::1]:995", "::1", "995", pop3Tls, true},
+        {"pop3://[::1]", "::1", "pop3", pop3Plain, true},
+        {"pop3s://[2001:db8::7]/", "2001:db8::7", "995", pop3Tls, true},
+        {"[::1]x", "[::1]x", "", pop3Plain, false},
+        {"[::1]:", "[::1]:", "", pop3Plain, false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.typed);
