@@ -597,7 +597,7 @@ TEST_F(WindowTest, APop3sUrlLogsInOverTls)
     RunButton(form->ListAllButton, "List All ok");
     Lines got = Transcript();
     ASSERT_GT(got.size(), 2u);
-    EXPECT_EQ(got[0], "Connected with POP3 server");
+    EXPECT_EQ(got[0], "Connected with POP3 server ::1");  // localhost: ::1, then 127.0.0.1
     EXPECT_EQ(got[1].rfind("TLS: TLS 1.", 0), 0u) << got[1];
     EXPECT_NE(std::find(got.begin(), got.end(), "< +OK Logged in."), got.end());
     EXPECT_EQ(got.back(), "*** List End ***");
