@@ -59,7 +59,7 @@ const UINT WM_LOOKUP_DONE = WM_USER + 2;
 // The English text of a WinSock error number; "Not a WinSock error" for any other number.
 String WinSockErrorText(int Error);
 
-// Starts WinSock 1.1 once per process; raises ESocketException "%s: WSAStartup error #%d".
+// Starts WinSock 2.2 once per process; raises ESocketException "%s: WSAStartup error #%d".
 bool StartWinSock(const String& LibraryName);
 // Process-wide: WinSock has been started and not cleaned up since; live socket components.
 bool WinSockStarted();
