@@ -15,7 +15,10 @@ int TCustomWSocket::Listen()
     if (!FHavePort) return refuse("listen: port not assigned");
     if (!FHaveProto) return refuse("listen: protocol not assigned");
     if (!FHaveAddr) return refuse("listen: address not assigned");
-    const bool v6 = FSocketType == SOCK_STREAM && FAddresses.front().Family() == AF_INET6;
+    // A name with an IPv4 address listens there, as it always did; an IPv6 address or a name
+    // for IPv6 alone listens on IPv6.
+    const bool v6 = FSocketType == SOCK_STREAM && FSockAddr.sin_addr.s_addr == INADDR_ANY
+                    && FAddresses.front().Family() == AF_INET6;
     if (v6) FAddressFamily = AF_INET6;
     FSocketHandle = socket(FAddressFamily, FSocketType, FTransportNumber);
     if (FSocketHandle == INVALID_SOCKET) {

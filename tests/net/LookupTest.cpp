@@ -140,7 +140,9 @@ TEST_F(LookupTest, AnUnknownNameIsAnsweredWithTheError)
     FLog.Attach(FSocket);
     FSocket.LookupHost("no-such-name.test");
     ASSERT_TRUE(PumpUntil([&] { return !FLog.Events.empty(); }));
-    EXPECT_EQ(std::vector<std::string>{"DnsLookupDone 11001"}, FLog.Events);
+    // "Host not found", or "try again" where the resolver's name server does not answer.
+    ASSERT_EQ(1u, FLog.Events.size());
+    EXPECT_TRUE(FLog.Events[0] == "DnsLookupDone 11001" || FLog.Events[0] == "DnsLookupDone 11002") << FLog.Events[0];
     EXPECT_EQ(0, FSocket.DnsResultList()->Count());
 }
 
