@@ -2,7 +2,8 @@
 //   (a) 100,000 lines of 12 bytes and (b) 10 MB of 76-character lines read with ReadLine,
 //       against a reader that takes the same bytes in 64 KiB receives and splits the lines;
 //   (c) 100 MB sent with Send in 64 KiB pieces, against plain blocking send;
-//   (d) the short lines of (a) over ::1, against the plain reader over ::1;
+//   (d) 4,000,000 lines of 12 bytes (half a second or more on each side) over ::1, against the
+//       plain reader over ::1;
 //   and the Winsock calls the component makes per line read.
 // Each side runs a few times; the best time of each is compared.
 #include <winsock2.h>
@@ -309,9 +310,9 @@ int main()
     double longRatio = Ratio("10 MB of 76-character lines", ReadRuns, component(longLines, longCount),
                              plain(longLines, longCount));
     // Enough lines for half a second or more on each side, so that the ratio holds still.
-    const long v6Count = 400000;
+    const long v6Count = 4000000;
     const std::string v6Lines = Lines(v6Count, 12);
-    double v6Ratio = Ratio("400,000 lines of 12 bytes over ::1", V6Runs, component(v6Lines, v6Count, "::1"),
+    double v6Ratio = Ratio("4,000,000 lines of 12 bytes over ::1", V6Runs, component(v6Lines, v6Count, "::1"),
                            plain(v6Lines, v6Count, "::1"));
     const std::string bulk(100 << 20, 'b');
     double sendRatio =

@@ -81,31 +81,30 @@ struct TAcceptor {
 
 }  // namespace
 
-TEST_F(DualStackTest, AnIPv6LiteralAndANameForIPv6AloneReachAnIPv6Listener)
+// "::" listens on both families, "::1" on IPv6 alone; each side reads the other's address in
+// its own family.
+TEST_F(DualStackTest, ListenersTakeTheClientsOfTheirFamilies)
 {
-    auto listener = Listening("::1");
-    TAcceptor acceptor(*listener);
-    for (const char* addr : {"::1", "ipv6-only.test"}) {
-        SCOPED_TRACE(addr);
-        auto client = Socket(addr, listener->GetLocalPort());
+    struct TCase {
+        const char* listener;
+        const char* client;
+        const char* address;
+    };
+    const TCase cases[] = {
+        {"::1", "::1", "::1"},
+        {"::1", "ipv6-only.test", "::1"},
+        {"::", "127.0.0.1", "127.0.0.1"},
+        {"::", "::1", "::1"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.client) + " to " + c.listener);
+        auto listener = Listening(c.listener);
+        TAcceptor acceptor(*listener);
+        auto client = Socket(c.client, listener->GetLocalPort());
         client->Connect();
         ASSERT_TRUE(client->Wait(10, wsConnected));
-        EXPECT_EQ("::1", client->GetPeerName());
-        EXPECT_EQ("::1", acceptor.NextPeer());
-    }
-}
-
-TEST_F(DualStackTest, ListeningOnTheIPv6AnyAddressTakesClientsOfBothFamilies)
-{
-    auto listener = Listening("::");
-    TAcceptor acceptor(*listener);
-    for (const char* addr : {"127.0.0.1", "::1"}) {
-        SCOPED_TRACE(addr);
-        auto client = Socket(addr, listener->GetLocalPort());
-        client->Connect();
-        ASSERT_TRUE(client->Wait(10, wsConnected));
-        EXPECT_EQ(addr, client->GetPeerName());
-        EXPECT_EQ(addr, acceptor.NextPeer());
+        EXPECT_EQ(c.address, client->GetPeerName());
+        EXPECT_EQ(c.address, acceptor.NextPeer());
     }
 }
 

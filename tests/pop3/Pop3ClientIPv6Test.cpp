@@ -4,18 +4,10 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
-#include <gtest/gtest.h>
-
-#include <functional>
-#include <vector>
-
-#include "pop3/Pop3Cli.h"
+#include "support/Pop3ClientTest.h"
 #include "support/Pop3Server.h"
-#include "wait/Wait.h"
 
 namespace {
-
-using Lines = std::vector<String>;
 
 // A port where nothing listens, on either family.
 int FreePort()
@@ -32,21 +24,12 @@ int FreePort()
     return ntohs(any.sin6_port);
 }
 
-class Pop3IPv6Test : public testing::Test {
+class Pop3IPv6Test : public Pop3ClientTest {
 protected:
     Pop3IPv6Test()
     {
-        wait = new TWait(&owner);
-        client = new TPop3Client(&owner);
-        client->SetWait(wait);
-        client->SetTimeOut(30);
         client->SetUserName(kPop3Small.user);
         client->SetPassWord(kPop3Small.pass);
-        client->OnDisplay = TPop3Display::Of(display);
-    }
-    ~Pop3IPv6Test() override
-    {
-        for (const String& line : transcript) EXPECT_EQ(line.find(client->PassWord()), String::npos) << line;
     }
 
     static int Port(const char* file)
@@ -64,14 +47,6 @@ protected:
         client->SetPort(IntToStr(port));
         return client->Pass();
     }
-
-    TComponent owner{nullptr};
-    TWait* wait = nullptr;
-    TPop3Client* client = nullptr;
-    Lines transcript;
-    std::function<void(TObject*, const String&)> display = [this](TObject*, const String& msg) {
-        transcript.push_back(msg);
-    };
 };
 
 }  // namespace
