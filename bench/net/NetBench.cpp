@@ -2,7 +2,7 @@
 //   (a) 100,000 lines of 12 bytes and (b) 10 MB of 76-character lines read with ReadLine,
 //       against a reader that takes the same bytes in 64 KiB receives and splits the lines;
 //   (c) 100 MB sent with Send in 64 KiB pieces, against plain blocking send;
-//   (d) 4,000,000 lines of 12 bytes (half a second or more on each side) over ::1, against the
+//   (d) 8,000,000 lines of 12 bytes (half a second or more on each side) over ::1, against the
 //       plain reader over ::1;
 //   and the Winsock calls the component makes per line read.
 // Each side runs a few times; the best time of each is compared.
@@ -310,9 +310,9 @@ int main()
     double longRatio = Ratio("10 MB of 76-character lines", ReadRuns, component(longLines, longCount),
                              plain(longLines, longCount));
     // Enough lines for half a second or more on each side, so that the ratio holds still.
-    const long v6Count = 4000000;
+    const long v6Count = 8000000;
     const std::string v6Lines = Lines(v6Count, 12);
-    double v6Ratio = Ratio("4,000,000 lines of 12 bytes over ::1", V6Runs, component(v6Lines, v6Count, "::1"),
+    double v6Ratio = Ratio("8,000,000 lines of 12 bytes over ::1", V6Runs, component(v6Lines, v6Count, "::1"),
                            plain(v6Lines, v6Count, "::1"));
     const std::string bulk(100 << 20, 'b');
     double sendRatio =

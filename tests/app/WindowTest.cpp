@@ -604,6 +604,21 @@ TEST_F(WindowTest, APop3sUrlLogsInOverTls)
     RunButton(form->DisconnectButton, "Quit ok");
 }
 
+// An IPv6 address in brackets, with the service's own port: nothing but ::1 can answer.
+TEST_F(WindowTest, APop3UrlWithAnIPv6AddressListsTheMailbox)
+{
+    TypeInto(form->HostEdit, "pop3://[::1]");
+    TypeInto(form->UserNameEdit, kPop3Small.user);
+    TypeInto(form->PassWordEdit, kPop3Small.pass);
+    RunButton(form->ListAllButton, "List All ok");
+    Lines got = Transcript();
+    ASSERT_GT(got.size(), 2u);
+    EXPECT_EQ(got[0], "Connected with POP3 server");
+    EXPECT_NE(std::find(got.begin(), got.end(), "< +OK Logged in."), got.end());
+    EXPECT_EQ(got.back(), "*** List End ***");
+    RunButton(form->DisconnectButton, "Quit ok");
+}
+
 // The window menu's own commands, as a pick from the menu delivers them.
 TEST_F(WindowTest, TheWindowMenuCommandsRunWithTheFieldsAsTheButtonsDo)
 {
