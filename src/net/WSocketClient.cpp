@@ -172,6 +172,10 @@ void TCustomWSocket::Connect()
         ReportError("Connect: No Protocol Specified");
         return;
     }
+    if (FSocketType == SOCK_DGRAM && FAddresses.front().Family() != AF_INET) {
+        ReportError("Connect: UDP takes IPv4 addresses only");
+        return;
+    }
     FConnectFailures.clear();
     FAttempt = 0;
     FConnectDeadline = GetTickCount() + static_cast<DWORD>(FConnectTimeout) * 1000;

@@ -161,4 +161,11 @@ TEST_F(DualStackTest, TheLastAddressStillTriedWhenTheWaitEndsCountsAsNotAnswerin
     EXPECT_EQ("::1: no answer", client->ConnectFailures());
 }
 
-
+TEST_F(DualStackTest, UdpRefusesAnIPv6AddressWithoutOpeningASocket)
+{
+    auto socket = Socket("::1", "9");
+    socket->SetProto("udp");
+    EXPECT_EQ("Connect: UDP takes IPv4 addresses only", MessageOf([&] { socket->Connect(); }));
+    EXPECT_EQ(INVALID_SOCKET, socket->Handle());
+    EXPECT_EQ(wsClosed, socket->State());
+}
