@@ -144,9 +144,9 @@ TEST_F(DualStackTest, AnAddressThatDoesNotAnswerGivesWayWithinItsShareOfTheTime)
     auto listener = Listening("127.0.0.1");
     Unanswering(listener->GetLocalPort());
     auto client = Socket(DualStackName, listener->GetLocalPort());
-    client->SetConnectTimeout(4);
+    client->SetConnectTimeout(2);
     client->Connect();
-    ASSERT_TRUE(client->Wait(4, wsConnected)) << client->ConnectFailures();
+    ASSERT_TRUE(client->Wait(2, wsConnected)) << client->ConnectFailures();
     EXPECT_EQ("127.0.0.1", client->GetPeerName());
     EXPECT_EQ("::1: no answer in its share of the time", client->ConnectFailures());
 }
