@@ -2,10 +2,11 @@
 //   (a) 100,000 lines of 12 bytes and (b) 10 MB of 76-character lines read with ReadLine,
 //       against a reader that takes the same bytes in 64 KiB receives and splits the lines;
 //   (c) 100 MB sent with Send in 64 KiB pieces, against plain blocking send;
-//   (d) 8,000,000 lines of 12 bytes (half a second or more on each side) over ::1, against the
-//       plain reader over ::1;
+//   (d) the lines of (a) over ::1, against the plain reader over ::1;
 //   and the Winsock calls the component makes per line read.
-// Each side runs a few times; the best time of each is compared.
+// Each side runs a few times, each time for half a second or more (a short run repeated), so
+// that a scheduling hiccup or the clock's grain cannot move the figure; the best of each is
+// compared.
 #include <winsock2.h>
 #include <windows.h>
 
@@ -25,10 +26,11 @@
 namespace {
 
 const int Piece = 65536;
-// Machines are shared: the best of many runs comes closest to what each side costs.
-const int ReadRuns = 30;
-const int SendRuns = 10;
-const int V6Runs = 5;
+// Machines are shared: the best of several runs comes closest to what each side costs.
+const int ReadRuns = 7;
+const int SendRuns = 5;
+// The shortest stretch one measurement of a side lasts.
+const double MinSeconds = 0.5;
 
 // ---- Counting the Winsock calls of the program's own thread ----------------------------------
 
@@ -268,14 +270,24 @@ double SendPlain(const std::string& bytes)
     return seconds;
 }
 
-// The best of several runs of each side, taken in turn so that both meet the same load.
+// The time of one run of `side`, repeated until the runs together last MinSeconds.
+template <typename F>
+double Sustained(F side)
+{
+    double total = 0;
+    int runs = 0;
+    for (; total < MinSeconds; ++runs) total += side();
+    return total / runs;
+}
+
+// The best of several measurements of each side, taken in turn so that both meet the same load.
 template <typename A, typename B>
 double Ratio(const char* what, int runs, A component, B plain)
 {
     double bestComponent = 1e9, bestPlain = 1e9;
     for (int i = 0; i < runs; ++i) {
-        bestComponent = std::min(bestComponent, component());
-        bestPlain = std::min(bestPlain, plain());
+        bestComponent = std::min(bestComponent, Sustained(component));
+        bestPlain = std::min(bestPlain, Sustained(plain));
     }
     std::printf("# %s: component %.3f s, plain %.3f s\n", what, bestComponent, bestPlain);
     return bestComponent / bestPlain;
@@ -309,11 +321,8 @@ int main()
                               plain(shortLines, shortCount));
     double longRatio = Ratio("10 MB of 76-character lines", ReadRuns, component(longLines, longCount),
                              plain(longLines, longCount));
-    // Enough lines for half a second or more on each side, so that the ratio holds still.
-    const long v6Count = 8000000;
-    const std::string v6Lines = Lines(v6Count, 12);
-    double v6Ratio = Ratio("8,000,000 lines of 12 bytes over ::1", V6Runs, component(v6Lines, v6Count, "::1"),
-                           plain(v6Lines, v6Count, "::1"));
+    double v6Ratio = Ratio("100,000 lines of 12 bytes over ::1", ReadRuns, component(shortLines, shortCount, "::1"),
+                           plain(shortLines, shortCount, "::1"));
     const std::string bulk(100 << 20, 'b');
     double sendRatio =
         Ratio("100 MB sent", SendRuns, [&] { return SendWithComponent(bulk); }, [&] { return SendPlain(bulk); });

@@ -40,16 +40,19 @@ void TApplication::FormCreated(TForm* form)
     form->DoCreate();
 }
 
-bool TApplication::ProcessMessage()
+TApplication::TPumped TApplication::ProcessMessage(bool leaveQuit)
 {
     MSG msg;
-    if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) return false;
-    if (msg.message == WM_QUIT) {
+    if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) return pumpEmpty;
+    if (msg.message != WM_QUIT) {
+        Dispatch(msg);
+    } else if (leaveQuit) {
+        PostQuitMessage(static_cast<int>(msg.wParam));
+        return pumpQuitLeft;
+    } else {
         FTerminated = true;
-        return true;
     }
-    Dispatch(msg);
-    return true;
+    return pumpHandled;
 }
 
 void TApplication::Dispatch(MSG& msg)
@@ -71,12 +74,15 @@ void TApplication::Dispatch(MSG& msg)
 bool TApplication::IsDialogKey(MSG& msg)
 {
     if (msg.message < WM_KEYFIRST || msg.message > WM_KEYLAST) return false;
-    HWND active = GetActiveWindow();
-    TForm* form = nullptr;
-    for (TForm* f : FForms)
-        if (active && f->HandleAllocated() && f->Handle() == active) form = f;
+    TForm* form = FormOf(GetActiveWindow());
     if (!form) return false;
     if (form->Accelerators() && TranslateAcceleratorA(form->Handle(), form->Accelerators(), &msg)) return true;
+    if (form->FormStyle() == fsMDIForm) {
+        // Ctrl+F4 closes the active child, Ctrl+F6 activates the next one.
+        if (TranslateMDISysAccel(form->ClientHandle(), &msg)) return true;
+        // The keys that move between controls belong to the active child.
+        if (TForm* child = form->ActiveMDIChild()) form = child;
+    }
     // Tab follows the controls' tab order, which the platform's own navigation does not know.
     if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB && GetKeyState(VK_CONTROL) >= 0
         && GetKeyState(VK_MENU) >= 0
@@ -84,12 +90,19 @@ bool TApplication::IsDialogKey(MSG& msg)
              & (DLGC_WANTTAB | DLGC_WANTALLKEYS)))
         return form->SelectNext(GetKeyState(VK_SHIFT) >= 0);
     // Alt+letter and the other dialog keys; the platform dispatches whatever it does not use.
-    return IsDialogMessageA(active, &msg);
+    return IsDialogMessageA(form->Handle(), &msg);
 }
 
 void TApplication::AddForm(TForm* form)
 {
     FForms.push_back(form);
+}
+
+TForm* TApplication::FormOf(HWND window) const
+{
+    for (TForm* f : FForms)
+        if (window && f->HandleAllocated() && f->Handle() == window) return f;
+    return nullptr;
 }
 
 void TApplication::RemoveForm(TForm* form)
@@ -98,23 +111,29 @@ void TApplication::RemoveForm(TForm* form)
     if (FMainForm == form) FMainForm = nullptr;
 }
 
-void TApplication::ProcessMessages()
+bool TApplication::ProcessMessages(bool leaveQuit)
 {
-    while (ProcessMessage()) {
+    for (;;) {
+        switch (ProcessMessage(leaveQuit)) {
+        case pumpEmpty: return true;
+        case pumpQuitLeft: return false;
+        case pumpHandled: break;
+        }
     }
 }
 
-void TApplication::ProcessMessagesOrIdle(DWORD maxWaitMs)
+void TApplication::ProcessMessagesOrIdle(DWORD maxWaitMs, bool leaveQuit)
 {
     // MWMO_INPUTAVAILABLE returns at once for input already queued, also input an earlier peek
     // has seen; an idle pass then costs one call to the system instead of a peek and a wait.
-    if (MsgWaitForMultipleObjectsEx(0, nullptr, maxWaitMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE) == WAIT_OBJECT_0)
-        ProcessMessages();
+    if (MsgWaitForMultipleObjectsEx(0, nullptr, maxWaitMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE) == WAIT_OBJECT_0
+        && !ProcessMessages(leaveQuit))
+        Sleep(maxWaitMs);
 }
 
 void TApplication::HandleMessage()
 {
-    if (!ProcessMessage()) WaitMessage();
+    if (ProcessMessage(false) == pumpEmpty) WaitMessage();
 }
 
 void TApplication::Run()

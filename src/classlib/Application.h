@@ -33,11 +33,14 @@ public:
         form = built.release();
         FormCreated(form);
     }
-    // Handles every pending message, then returns without waiting.
-    void ProcessMessages();
-    // Waits until a message is pending or maxWaitMs pass, then handles every pending message.
-    // One pass of a nested loop that must keep running without spinning a core.
-    void ProcessMessagesOrIdle(DWORD maxWaitMs);
+    // Handles every pending message, then returns without waiting. A quit request ends the
+    // application's loop (Terminated). With leaveQuit, for a loop that is not the application's
+    // own, it stops the handling instead and stays queued for that loop; the result is then false.
+    bool ProcessMessages(bool leaveQuit = false);
+    // Waits until a message is pending or maxWaitMs pass, then handles every pending message as
+    // ProcessMessages does. One pass of a nested loop that must keep running without spinning a
+    // core: a quit request left queued counts as pending, so the pass rests instead.
+    void ProcessMessagesOrIdle(DWORD maxWaitMs, bool leaveQuit = false);
     // Waits for one message and handles it.
     void HandleMessage();
     // Shows the main form and runs the message loop until Terminate or until the main form closes.
@@ -65,6 +68,8 @@ public:
     int FormCount() const { return static_cast<int>(FForms.size()); }
     TForm* Forms(int index) const { return FForms.at(index); }
     void AddForm(TForm* form);
+    // The form whose window this is, or null.
+    TForm* FormOf(HWND window) const;
     void RemoveForm(TForm* form);
 
     // Each message taken from the queue goes here first with Handled false; a handled message
@@ -74,8 +79,8 @@ public:
 
 private:
     void FormCreated(TForm* form);
-    // Returns false when the queue was empty.
-    bool ProcessMessage();
+    enum TPumped { pumpEmpty, pumpHandled, pumpQuitLeft };
+    TPumped ProcessMessage(bool leaveQuit);
     void Dispatch(MSG& msg);
     // Tab, Shift+Tab and Alt+letter move and click within the active form.
     bool IsDialogKey(MSG& msg);

@@ -101,3 +101,16 @@ private:
     HDC FDC;
     HGDIOBJ FPrevious;
 };
+
+// A memory context holding one font, for measuring without a window.
+class TFontDC {
+public:
+    explicit TFontDC(HFONT font) : FMemory(nullptr), FFont(FMemory.Handle(), font) {}
+    TFontDC(const TFontDC&) = delete;
+    TFontDC& operator=(const TFontDC&) = delete;
+    HDC Handle() const { return FMemory.Handle(); }
+
+private:
+    TMemoryDC FMemory;
+    TSelection FFont;
+};

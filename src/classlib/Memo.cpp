@@ -25,24 +25,6 @@ TThumbPlace ThumbPlace(int track, int count, int page, int pos)
 
 int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
-// A memory context holding one font, for measuring without a window.
-class TFontDC {
-public:
-    explicit TFontDC(HFONT font) : FHandle(CreateCompatibleDC(nullptr)), FOld(SelectObject(FHandle, font)) {}
-    ~TFontDC()
-    {
-        SelectObject(FHandle, FOld);
-        DeleteDC(FHandle);
-    }
-    TFontDC(const TFontDC&) = delete;
-    TFontDC& operator=(const TFontDC&) = delete;
-    HDC Handle() const { return FHandle; }
-
-private:
-    HDC FHandle;
-    HGDIOBJ FOld;
-};
-
 // The clipboard, open for one scope.
 class TOpenClipboard {
 public:

@@ -91,6 +91,15 @@ int32_t StrToInt(const String& text)
     return value;
 }
 
+int32_t LeadingNumber(const String& text)
+{
+    size_t i = 0;
+    while (i < text.size() && text[i] == ' ') ++i;
+    uint32_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) value = value * 10 + (text[i] - '0');
+    return static_cast<int32_t>(value);
+}
+
 String TrimLeft(const String& s)
 {
     size_t first = 0;

@@ -58,6 +58,10 @@ String IntToStr(long long value);
 // "x" or "0x" (no sign). The whole text must be used and fit a 32-bit signed integer.
 bool TryStrToInt(const String& text, int32_t& value);
 int32_t StrToInt(const String& text);  // EConvertError "'%s' is not a valid integer value"
+// The number a text begins with, as counts and port numbers are read: leading spaces (not tabs),
+// then decimal digits, no sign; what follows is ignored, and a text without digits reads as 0.
+// Wraps like the 32-bit number it stands for.
+int32_t LeadingNumber(const String& text);
 
 // Equal but for the case of ASCII letters, as identifiers compare.
 bool SameText(const String& a, const String& b);

@@ -4,26 +4,25 @@
 
 namespace {
 
-const char* const UtilWindowClass = "TUtilWindow";
-
-void RegisterUtilWindowClass(WNDPROC proc)
+void RegisterUtilWindowClass(const char* className, WNDPROC proc)
 {
     WNDCLASSA existing;
     HINSTANCE instance = GetModuleHandleA(nullptr);
-    if (GetClassInfoA(instance, UtilWindowClass, &existing)) return;
+    if (GetClassInfoA(instance, className, &existing)) return;
     WNDCLASSA wc = {};
     wc.lpfnWndProc = proc;
     wc.hInstance = instance;
-    wc.lpszClassName = UtilWindowClass;
+    wc.lpszClassName = className;
     RegisterClassA(&wc);
 }
 
 }  // namespace
 
-TUtilWindow::TUtilWindow(TObject* sender, TWndMethod method) : FSender(sender), FMethod(method)
+TUtilWindow::TUtilWindow(TObject* sender, TWndMethod method, const char* className)
+    : FSender(sender), FMethod(method)
 {
-    RegisterUtilWindowClass(&WindowProc);
-    FHandle = CreateWindowExA(0, UtilWindowClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+    RegisterUtilWindowClass(className, &WindowProc);
+    FHandle = CreateWindowExA(0, className, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                               GetModuleHandleA(nullptr), nullptr);
     if (!FHandle) throw EOutOfResources("Unable to create a hidden window");
     SetWindowLongPtrA(FHandle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));

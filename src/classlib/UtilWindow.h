@@ -1,17 +1,11 @@
 // A hidden message-only window whose messages go to an object's method: how non-visual
-// components (timers) receive window messages on the GUI thread.
+// components (timers, sockets) receive window messages on the GUI thread.
 #pragma once
 
 #include <windows.h>
 
 #include "classlib/Events.h"
-
-struct TMessage {
-    UINT Msg;
-    WPARAM WParam;
-    LPARAM LParam;
-    LRESULT Result;
-};
+#include "classlib/Message.h"
 
 using TWndMethod = TMethod<void(TMessage& Message)>;
 
@@ -22,8 +16,9 @@ LRESULT DeliverMessage(const TWndMethod& method, TObject* sender, UINT msg, WPAR
 
 class TUtilWindow {
 public:
-    // `sender` is what an escaping exception is reported against.
-    TUtilWindow(TObject* sender, TWndMethod method);
+    // `sender` is what an escaping exception is reported against; `className` names the
+    // window's class, registered once per process.
+    TUtilWindow(TObject* sender, TWndMethod method, const char* className = "TUtilWindow");
     ~TUtilWindow();
     TUtilWindow(const TUtilWindow&) = delete;
     TUtilWindow& operator=(const TUtilWindow&) = delete;

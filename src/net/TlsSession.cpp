@@ -9,6 +9,9 @@ namespace {
 const ULONG ContextFlags = ISC_REQ_SEQUENCE_DETECT | ISC_REQ_REPLAY_DETECT | ISC_REQ_CONFIDENTIALITY |
                            ISC_REQ_ALLOCATE_MEMORY | ISC_REQ_STREAM | ISC_REQ_MANUAL_CRED_VALIDATION;
 
+// The record type of TLS alerts, in a record's first byte.
+const char AlertRecord = 21;
+
 SecBuffer Buffer(unsigned long type, void* data = nullptr, unsigned long size = 0)
 {
     SecBuffer b;
@@ -180,15 +183,21 @@ TTlsSession::TResult TTlsSession::ContinueHandshake(String& Output)
 
 TTlsSession::TResult TTlsSession::Decrypt(const char* Data, int Len, String& Plain, String& Output)
 {
+    // The end stays the end, also for a reader who took the records that came before it.
+    if (FPeerClosed) return tlsClosed;
     FIncoming.append(Data, Len);
     while (!FIncoming.empty()) {
         SecBuffer buffers[4] = {Buffer(SECBUFFER_DATA, &FIncoming[0], static_cast<unsigned long>(FIncoming.size())),
                                 Buffer(SECBUFFER_EMPTY), Buffer(SECBUFFER_EMPTY), Buffer(SECBUFFER_EMPTY)};
         SecBufferDesc desc = {SECBUFFER_VERSION, 4, buffers};
+        const bool alert = FIncoming[0] == AlertRecord;
         SECURITY_STATUS status = Sspi()->DecryptMessage(&FContext, &desc, 0, nullptr);
         if (status == SEC_E_INCOMPLETE_MESSAGE) return tlsNeedMore;
-        if (status == SEC_I_CONTEXT_EXPIRED) {
+        // Windows tells of close_notify with SEC_I_CONTEXT_EXPIRED; Wine takes in the alert
+        // without a word. After the handshake the peer's alerts end the session either way.
+        if (status == SEC_I_CONTEXT_EXPIRED || (status == SEC_E_OK && alert)) {
             FIncoming.clear();
+            FPeerClosed = true;
             return tlsClosed;
         }
         if (status != SEC_E_OK && status != SEC_I_RENEGOTIATE) return Fail("receive", status);

@@ -32,7 +32,8 @@ public:
     // arrive after the handshake's last record stay for Decrypt.
     TResult Handshake(const char* Data, int Len, String& Output);
     // Takes bytes from the peer and appends the plain text of every complete record to Plain;
-    // Output gets bytes to send, when the peer asks for any.
+    // Output gets bytes to send, when the peer asks for any. Once the peer's close_notify has
+    // come, tlsClosed, also with the plain text of the records before it.
     TResult Decrypt(const char* Data, int Len, String& Plain, String& Output);
     // The records that carry these bytes.
     String Encrypt(const char* Data, int Len);
@@ -59,6 +60,7 @@ private:
     bool FEstablished = false;
     SecPkgContext_StreamSizes FSizes = {};
     String FIncoming;  // bytes from the peer not yet part of a complete record
+    bool FPeerClosed = false;  // the peer's close_notify has come
     PCCERT_CONTEXT FPeerCertificate = nullptr;
     String FErrorText;
 };

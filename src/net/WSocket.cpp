@@ -8,6 +8,8 @@
 
 namespace {
 
+// Windows Sockets 2.2: the first with IPv6 and getaddrinfo.
+const WORD WinSockVersion = 0x0202;
 const char* const SocketWindowClass = "XSocketWindowClass";
 
 bool WinSockIsStarted = false;
@@ -19,7 +21,7 @@ WSADATA WinSockData;
 bool StartWinSock(const String& LibraryName)
 {
     if (WinSockIsStarted) return true;
-    int error = WSAStartup(0x0202, &WinSockData);
+    int error = WSAStartup(WinSockVersion, &WinSockData);
     if (error != 0) throw ESocketException(Format("%s: WSAStartup error #%d", {LibraryName, error}));
     WinSockIsStarted = true;
     return true;
@@ -74,17 +76,14 @@ void RegisterNetComponents()
 TCustomWSocket::TCustomWSocket(TComponent* AOwner)
     : TComponent(AOwner), FDnsResultList(new TStringList)
 {
-    FWindowHandle = CreateHiddenWindow(this);
-    if (!FWindowHandle) throw ESocketException("Cannot create the socket's hidden window");
-    ResetDefaults();
-    if (!IsDesigning()) {
-        try {
-            StartWinSock("wsock32.dll");
-        } catch (...) {
-            DestroyWindow(FWindowHandle);
-            throw;
-        }
+    try {
+        FWindow.reset(new TUtilWindow(this, TWndMethod::Of<&TCustomWSocket::DispatchSocketMessage>(this),
+                                      SocketWindowClass));
+    } catch (const EOutOfResources&) {
+        throw ESocketException("Cannot create the socket's hidden window");
     }
+    ResetDefaults();
+    if (!IsDesigning()) StartWinSock("wsock32.dll");
     ++InstanceCount;
 }
 
@@ -105,38 +104,6 @@ TCustomWSocket::~TCustomWSocket()
         InstanceCount = 0;
     }
     FBufferList.clear();
-    DestroyWindow(FWindowHandle);
-}
-
-HWND TCustomWSocket::CreateHiddenWindow(TCustomWSocket* Owner)
-{
-    HINSTANCE instance = GetModuleHandleA(nullptr);
-    WNDCLASSA existing;
-    if (!GetClassInfoA(instance, SocketWindowClass, &existing)) {
-        WNDCLASSA wc = {};
-        wc.lpfnWndProc = &HiddenWindowProc;
-        wc.cbWndExtra = sizeof(LONG_PTR);  // the owner object
-        wc.hInstance = instance;
-        wc.lpszClassName = SocketWindowClass;
-        if (!RegisterClassA(&wc)) return nullptr;
-    }
-    HWND window = CreateWindowExA(WS_EX_TOOLWINDOW, SocketWindowClass, "", WS_POPUP, 0, 0, 0, 0, nullptr,
-                                  nullptr, instance, nullptr);
-    if (window && Owner) SetWindowLongPtrA(window, 0, reinterpret_cast<LONG_PTR>(Owner));
-    return window;
-}
-
-LRESULT CALLBACK TCustomWSocket::HiddenWindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam)
-{
-    auto* owner = reinterpret_cast<TCustomWSocket*>(GetWindowLongPtrA(Window, 0));
-    if (!owner) return DefWindowProcA(Window, Message, WParam, LParam);
-    TMessage record{Message, WParam, LParam, 0};
-    try {
-        owner->DispatchSocketMessage(record);
-    } catch (...) {
-        Application->HandleException(owner);
-    }
-    return record.Result;
 }
 
 void TCustomWSocket::DispatchSocketMessage(TMessage& Record)
@@ -145,8 +112,9 @@ void TCustomWSocket::DispatchSocketMessage(TMessage& Record)
     case WM_SOCKET_EVENT: HandleSelectEvent(Record); break;
     case WM_LOOKUP_DONE: HandleLookupDone(Record); break;
     case WM_TIMER: HandleTimer(Record.WParam); break;
-    default: Record.Result = DefWindowProcA(FWindowHandle, Record.Msg, Record.WParam, Record.LParam);
+    default: Record.Result = FWindow->Default(Record); return;
     }
+    EndWaitIfDone();
 }
 
 void TCustomWSocket::HandleSelectEvent(TMessage& Record)
@@ -167,7 +135,7 @@ void TCustomWSocket::HandleSelectEvent(TMessage& Record)
             if (error != 0 && FState != wsClosed) Close();
         }
     }
-    if (FTlsHandshaking && (events & (FD_READ | FD_CLOSE))) {
+    if (FTlsState == wsTlsHandshaking && (events & (FD_READ | FD_CLOSE))) {
         ContinueTlsHandshake();
         events &= ~(FD_READ | FD_CLOSE);
     }
@@ -238,18 +206,17 @@ bool TCustomWSocket::CountWaiting(u_long& Count)
 
 void TCustomWSocket::PostSelectEvent(WORD Event, WORD Error)
 {
-    PostMessageA(FWindowHandle, WM_SOCKET_EVENT, FSocketHandle, WSAMAKESELECTREPLY(Event, Error));
+    PostMessageA(FWindow->Handle(), WM_SOCKET_EVENT, FSocketHandle, WSAMAKESELECTREPLY(Event, Error));
 }
 
 void TCustomWSocket::MoveToState(TSocketState NewState)
 {
     TSocketState oldState = FState;
     FState = NewState;
-    FireChangeState(oldState, NewState);
     // A wait for a connection also ends when the attempt fails.
-    if (FAwaitedState != NewState && !(FAwaitedState == wsConnected && NewState == wsClosed)) return;
-    FAwaitOver = true;
-    StopWaitCtrl();
+    if (FAwaitedState == NewState || (FAwaitedState == wsConnected && NewState == wsClosed)) FAwaitOver = true;
+    FireChangeState(oldState, NewState);
+    EndWaitIfDone();
 }
 
 void TCustomWSocket::ResetDefaults()
@@ -264,15 +231,13 @@ void TCustomWSocket::ResetDefaults()
     FTransportText = "tcp";
     FSocketType = SOCK_STREAM;
     FSocketHandle = INVALID_SOCKET;
-    FState = wsClosed;
-    FAwaitedState = wsInvalidState;
     FAllSent = true;
     FLineMode = false;
     FLineReady = false;
     FNotifyPaused = false;
     FReadCount = 0;
     FCloseReported = false;
-    FFlushTimeout = 60;
+    FFlushTimeout = DefaultFlushTimeout;
 }
 
 void TCustomWSocket::DropConnectionData()
@@ -281,7 +246,8 @@ void TCustomWSocket::DropConnectionData()
     FStagePos = FStageEnd = 0;
     FReceived.Clear();
     FTls.reset();
-    FTlsHandshaking = false;
+    // A failure stays to be read; the next connection starts afresh.
+    if (FTlsState != wsTlsFailed) SetTlsState(wsTlsNone);
     FReadNoticeDue = false;
     FWriteNoticePosted = false;
     FSendBlocked = false;
@@ -364,14 +330,14 @@ void TCustomWSocket::ReportSocketError(const String& OperationName)
 int TCustomWSocket::PauseNotifications()
 {
     FNotifyPaused = true;
-    return WSAAsyncSelect(FSocketHandle, FWindowHandle, 0, 0);
+    return WSAAsyncSelect(FSocketHandle, FWindow->Handle(), 0, 0);
 }
 
 int TCustomWSocket::ResumeNotifications()
 {
     FNotifyPaused = false;
     int result =
-        WSAAsyncSelect(FSocketHandle, FWindowHandle, WM_SOCKET_EVENT, FD_READ | FD_WRITE | FD_CONNECT | FD_CLOSE);
+        WSAAsyncSelect(FSocketHandle, FWindow->Handle(), WM_SOCKET_EVENT, FD_READ | FD_WRITE | FD_CONNECT | FD_CLOSE);
     // Re-arming makes the platform tell again of what the socket holds; what the paused
     // notifications told of the component's own buffer is told again here.
     FReadNoticeDue = false;
@@ -383,17 +349,7 @@ int TCustomWSocket::ResumeNotifications()
 
 bool TCustomWSocket::PumpMessages()
 {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        // A quit request is the application's: it goes back for the application's own loop.
-        if (msg.message == WM_QUIT) {
-            PostQuitMessage(static_cast<int>(msg.wParam));
-            return false;
-        }
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-    return true;
+    return Application->ProcessMessages(true);
 }
 
 bool TCustomWSocket::CheckWaitCtrl()
@@ -420,9 +376,26 @@ void TCustomWSocket::Notification(TComponent* AComponent, TOperation Operation)
     if (Operation == opRemove && FWaitCtrl && AComponent == FWaitCtrl) FWaitCtrl = nullptr;
 }
 
-void TCustomWSocket::StopWaitCtrl()
+bool TCustomWSocket::WaitUntil(int Seconds, TWaitDone Done)
 {
-    if (!FMultiThreaded && FWaitCtrl) FWaitCtrl->Stop();
+    if ((this->*Done)()) return true;
+    // A handler may run a wait of its own inside this one.
+    const TWaitDone outer = FWaitDone;
+    FWaitDone = Done;
+    if (FMultiThreaded) {
+        const DWORD deadline = GetTickCount() + Seconds * 1000;
+        // A quit request is the application's: it stays queued for the application's loop.
+        while (Before(deadline) && !(this->*Done)()) Application->ProcessMessagesOrIdle(IdleMs, true);
+    } else {
+        RunWaitCtrl(Seconds);
+    }
+    FWaitDone = outer;
+    return (this->*Done)();
+}
+
+void TCustomWSocket::EndWaitIfDone()
+{
+    if (FWaitDone && (this->*FWaitDone)() && !FMultiThreaded && FWaitCtrl && FWaitCtrl->Running()) FWaitCtrl->Stop();
 }
 
 void TCustomWSocket::RunWaitCtrl(int Seconds)
@@ -430,18 +403,14 @@ void TCustomWSocket::RunWaitCtrl(int Seconds)
     if (!FWaitCtrl) return;
     FWaitCtrl->SetCaption(IntToStr(Seconds));
     FWaitCtrl->SetVisible(true);
-    FWaitCtrl->StartModal();
+    try {
+        FWaitCtrl->StartModal();
+    } catch (...) {
+        if (FWaitCtrl) FWaitCtrl->SetVisible(false);
+        throw;
+    }
     // A handler inside the wait may have freed it.
     if (FWaitCtrl) FWaitCtrl->SetVisible(false);
-}
-
-void TCustomWSocket::PumpMessagesOrIdle()
-{
-    // Returns at once for input already queued, so an idle pass costs one call to the system.
-    // A quit request left waiting counts as queued input: the pass rests instead.
-    if (MsgWaitForMultipleObjectsEx(0, nullptr, IdleMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE) == WAIT_OBJECT_0
-        && !PumpMessages())
-        Sleep(IdleMs);
 }
 
 bool TCustomWSocket::Before(DWORD Deadline)

@@ -38,6 +38,9 @@ enum TSocketState : uint8_t {
 
 enum TSocketSendFlags { wsSendNormal, wsSendUrgent };
 
+// The TLS side of a connection. A failure stays until the next connection, for TlsError.
+enum TSocketTlsState : uint8_t { wsTlsNone, wsTlsHandshaking, wsTlsEstablished, wsTlsFailed };
+
 // Error is the WinSock error number that came with the notification, 0 for success.
 using TDataAvailable = TMethod<void(TObject* Sender, WORD Error)>;
 using TDataSent = TMethod<void(TObject* Sender, WORD Error)>;
@@ -70,6 +73,10 @@ public:
     explicit TCustomWSocket(TComponent* AOwner);
     ~TCustomWSocket() override;
     String ClassName() const override { return "TCustomWSocket"; }
+
+    // The longest line ReadLine gives: a longer one ends there, with OnLineTooLong, and its
+    // rest begins the next line.
+    static const int MaxLineLength = 254;
 
     // The virtual operations, in the order descendants know them.
 protected:
@@ -128,11 +135,13 @@ public:
     // A certificate with exactly this SHA-256 fingerprint is accepted whatever its checks say.
     const String& TlsTrustedFingerprint() const { return FTlsTrustedFingerprint; }
     void SetTlsTrustedFingerprint(const String& Value) { FTlsTrustedFingerprint = Value; }
+    TSocketTlsState TlsState() const { return FTlsState; }
     // Whether the connection runs over TLS now.
-    bool TlsActive() const { return FTls && FTls->Established(); }
+    bool TlsActive() const { return FTlsState == wsTlsEstablished; }
     // Protocol, cipher and the server's certificate, once TlsActive.
     String TlsDescription() const;
-    // Why the last TLS attempt failed; "" after a success.
+    // Why TLS failed (wsTlsFailed): the handshake, the certificate, or a session the server
+    // ended without close_notify; "" otherwise.
     const String& TlsError() const { return FTlsError; }
 
     // Connect tries Addr's addresses in turn. With a ConnectTimeout (seconds), each one that
@@ -222,9 +231,9 @@ protected:
     int32_t FAddressFamily = AF_INET;
     SOCKET FAcceptedHandle = INVALID_SOCKET;
     TSocketState FState = wsClosed;
-    int32_t FFlushTimeout = 60;
+    int32_t FFlushTimeout = DefaultFlushTimeout;
     std::deque<std::unique_ptr<TBuffer>> FBufferList;
-    int32_t FBufferSize = 1514;
+    int32_t FBufferSize = SendBlockSize;
     int32_t FSendFlags = 0;
     bool FMultiThreaded = false;
     TCustomWait* FWaitCtrl = nullptr;
@@ -233,14 +242,15 @@ protected:
     int32_t FLastError = 0;
     bool FNotifyPaused = false;
     bool FAllSent = true;
-    char FLine[255] = {};  // the line being assembled: FLineCount characters
+    char FLine[MaxLineLength] = {};  // the line being assembled: FLineCount characters
     int32_t FLineCount = 0;
     bool FLineMode = false;
     bool FLineReady = false;  // a finished line waits in FLine for the next ReadLine
     int32_t FReadCount = 0;
     bool FCloseReported = false;
     uint32_t FConnectionsEnded = 0;  // tells a notification whether its connection is still there
-    HWND FWindowHandle = nullptr;
+    // Receives the platform's notifications; the one way in for every event of the component.
+    std::unique_ptr<TUtilWindow> FWindow;
     // The pending look-up: its task number (0: none) and the answer its thread fills in.
     uintptr_t FLookupTask = 0;
     std::shared_ptr<THostLookupAnswer> FLookupAnswer;
@@ -270,20 +280,28 @@ protected:
     String FTlsCAFile;
     String FTlsTrustedFingerprint;
     std::unique_ptr<TTlsSession> FTls;
-    bool FTlsHandshaking = false;
+    TSocketTlsState FTlsState = wsTlsNone;
     String FTlsError;
     std::vector<char> FCipherSpace;
 
 private:
-    static LRESULT CALLBACK HiddenWindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam);
-    static HWND CreateHiddenWindow(TCustomWSocket* Owner);
-
+    static const int DefaultFlushTimeout = 60;  // seconds
+    static const int SendBlockSize = 1514;      // an Ethernet frame
     // The longest rest of a nested loop between passes that found nothing to do.
     static const DWORD IdleMs = 5;
-    // One pass of the MultiThreaded loops: waits until a message is pending or IdleMs pass,
-    // then handles every pending message.
-    void PumpMessagesOrIdle();
     static bool Before(DWORD Deadline);
+
+    // The bounded waits: runs the thread's messages until Done holds or Seconds pass, in the
+    // component's own loop when MultiThreaded, otherwise in the wait control's. Returns Done.
+    using TWaitDone = bool (TCustomWSocket::*)() const;
+    bool WaitUntil(int Seconds, TWaitDone Done);
+    // Ends the wait control's run once what the running wait awaits has come.
+    void EndWaitIfDone();
+    bool AwaitOver() const { return FAwaitOver; }
+    bool LineOver() const { return !FLineMode; }
+    bool HandshakeOver() const { return FTlsState != wsTlsHandshaking; }
+    bool SendOver() const { return FAllSent || FSocketHandle == INVALID_SOCKET; }
+    TWaitDone FWaitDone = nullptr;  // what the running wait awaits
 
     void PostSelectEvent(WORD Event, WORD Error);
     // Connecting to the addresses in turn (WSocketConnectInTurn.cpp).
@@ -291,7 +309,6 @@ private:
     void ConnectAttempt();
     bool TryNextAddress(const String& Why);
     void HandleTimer(WPARAM Timer);
-    void StopWaitCtrl();
     void RunWaitCtrl(int Seconds);
     void HandleClose(WORD Error);
     bool CountWaiting(u_long& Count);
@@ -304,8 +321,8 @@ private:
     void ContinueTlsHandshake();
     void TlsEstablished();
     void FailTls(const String& Why);
-    // A wait that ran out with the handshake still going fails it.
-    void EndTlsWait(int Timeout);
+    // The one writer of FTlsState; only a failure carries a reason.
+    void SetTlsState(TSocketTlsState NewState, const String& Why = "");
     bool ReceiveTls();
     void EndLine();
     int Received(int Result);

@@ -13,14 +13,8 @@ namespace {
 const size_t MaxNameLength = 31;
 const size_t MaxHostLength = 256;
 
-int LeadingNumber(const String& Text)
-{
-    size_t i = 0;
-    while (i < Text.size() && Text[i] == ' ') ++i;
-    unsigned value = 0;
-    for (; i < Text.size() && Text[i] >= '0' && Text[i] <= '9'; ++i) value = value * 10 + (Text[i] - '0');
-    return static_cast<int>(value);
-}
+// Both directions, as Windows Sockets 2 names it SD_BOTH.
+const int ShutdownBoth = 2;
 
 bool BeginsWithDigit(const String& Text)
 {
@@ -176,6 +170,8 @@ void TCustomWSocket::Connect()
         ReportError("Connect: UDP takes IPv4 addresses only");
         return;
     }
+    // Nothing of an earlier connection's TLS belongs to this one.
+    SetTlsState(wsTlsNone);
     FConnectFailures.clear();
     FAttempt = 0;
     FConnectDeadline = GetTickCount() + static_cast<DWORD>(FConnectTimeout) * 1000;
@@ -220,23 +216,16 @@ void TCustomWSocket::BindAnyLocal()
 bool TCustomWSocket::Wait(int Timeout, TSocketState WantedState)
 {
     if (FState == WantedState) return true;
+    if (!FMultiThreaded && !FWaitCtrl) {
+        WSASetLastError(WSANO_DATA);
+        ReportSocketError("TWSocket.Wait");
+        return false;
+    }
     FAwaitedState = WantedState;
     FAwaitOver = false;
-    if (FMultiThreaded) {
-        DWORD deadline = GetTickCount() + Timeout * 1000;
-        while (Before(deadline) && !FAwaitOver) PumpMessagesOrIdle();
-    } else {
-        if (!FWaitCtrl) {
-            WSASetLastError(WSANO_DATA);
-            ReportSocketError("TWSocket.Wait");
-            return false;
-        }
-        RunWaitCtrl(Timeout);
-    }
-    EndTlsWait(Timeout);
-    bool reached = FState == WantedState;
+    WaitUntil(Timeout, &TCustomWSocket::AwaitOver);
     FAwaitedState = wsInvalidState;
-    return reached;
+    return FState == WantedState;
 }
 
 void TCustomWSocket::Close()
@@ -253,8 +242,8 @@ void TCustomWSocket::TearDown(bool Graceful)
 {
     if (FSocketHandle == INVALID_SOCKET) {
         if (FState == wsClosed) return;
-        MoveToState(wsClosed);
         ResetDefaults();
+        MoveToState(wsClosed);
         return;
     }
     if (FState == wsClosed) return;
@@ -263,12 +252,11 @@ void TCustomWSocket::TearDown(bool Graceful)
         const String notify = FTls->Shutdown();
         Transmit(notify.data(), static_cast<int>(notify.size()));
     }
-    if (Graceful) ShutdownSocket(2);
+    if (Graceful) ShutdownSocket(ShutdownBoth);
     int result = closesocket(FSocketHandle);
     while (result == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) {
         FLastError = WSAEWOULDBLOCK;
-        if (FMultiThreaded) PumpMessagesOrIdle();
-        else Application->ProcessMessagesOrIdle(IdleMs);
+        Application->ProcessMessagesOrIdle(IdleMs, FMultiThreaded);
         result = closesocket(FSocketHandle);
     }
     int error = result == SOCKET_ERROR ? WSAGetLastError() : 0;
@@ -281,11 +269,11 @@ void TCustomWSocket::TearDown(bool Graceful)
         ReportSocketError("Disconnect (closesocket)");
         return;
     }
-    MoveToState(wsClosed);
-    // Reset first: a handler that connects again keeps its new connection.
+    // Reset before the close is told: a handler that connects again keeps its new connection.
     const bool report = !IsDestroying() && !FCloseReported && OnSessionClosed;
     ResetDefaults();
     ++FConnectionsEnded;
+    MoveToState(wsClosed);
     if (report) FireSessionClosed(0);
 }
 

@@ -24,7 +24,7 @@ bool TCustomWSocket::PrepareSocket()
         if (!setOption(SO_KEEPALIVE, &on, sizeof on, "setsockopt(SO_KEEPALIVE)")) return false;
         if (!setOption(SO_REUSEADDR, &on, sizeof on, "setsockopt(SO_REUSEADDR)")) return false;
     }
-    if (WSAAsyncSelect(FSocketHandle, FWindowHandle, WM_SOCKET_EVENT,
+    if (WSAAsyncSelect(FSocketHandle, FWindow->Handle(), WM_SOCKET_EVENT,
                        FD_READ | FD_WRITE | FD_ACCEPT | FD_CONNECT | FD_CLOSE)
         != 0) {
         ReportSocketError("WSAAsyncSelect");
@@ -35,7 +35,7 @@ bool TCustomWSocket::PrepareSocket()
 
 void TCustomWSocket::ConnectAttempt()
 {
-    KillTimer(FWindowHandle, AttemptTimer);
+    KillTimer(FWindow->Handle(), AttemptTimer);
     TSocketAddress to = FAddresses[FAttempt];
     to.SetPort(FSockAddr.sin_port);
     if (connect(FSocketHandle, to.Get(), to.Length) == 0 || WSAGetLastError() == WSAEWOULDBLOCK) {
@@ -43,7 +43,7 @@ void TCustomWSocket::ConnectAttempt()
         const size_t left = FAddresses.size() - FAttempt;
         if (FConnectTimeout > 0 && left > 1) {
             const long rest = static_cast<long>(FConnectDeadline - GetTickCount());
-            SetTimer(FWindowHandle, AttemptTimer, static_cast<UINT>(std::max(rest, 0L) / left + 1), nullptr);
+            SetTimer(FWindow->Handle(), AttemptTimer, static_cast<UINT>(std::max(rest, 0L) / left + 1), nullptr);
         }
         return;
     }
@@ -56,7 +56,7 @@ void TCustomWSocket::ConnectAttempt()
 
 bool TCustomWSocket::TryNextAddress(const String& Why)
 {
-    KillTimer(FWindowHandle, AttemptTimer);
+    KillTimer(FWindow->Handle(), AttemptTimer);
     FConnectFailures.push_back(FAddresses[FAttempt].Text() + ": " + Why);
     if (FAttempt + 1 >= FAddresses.size()) return false;
     // The new socket is made before the old one goes, so that it cannot get the old handle
@@ -76,8 +76,8 @@ void TCustomWSocket::HandleTimer(WPARAM Timer)
         HandleReadNotice();
         return;
     }
-    KillTimer(FWindowHandle, AttemptTimer);
-    if (FState == wsConnecting && !FTlsHandshaking) TryNextAddress("no answer in its share of the time");
+    KillTimer(FWindow->Handle(), AttemptTimer);
+    if (FState == wsConnecting && FTlsState != wsTlsHandshaking) TryNextAddress("no answer in its share of the time");
 }
 
 String TCustomWSocket::ConnectFailures() const

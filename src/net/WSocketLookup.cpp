@@ -22,7 +22,7 @@ void TCustomWSocket::LookupHost(const String& HostName)
         FireDnsLookupDone(0);
         return;
     }
-    FLookupTask = StartHostLookup(FWindowHandle, WM_LOOKUP_DONE, HostName, FLookupAnswer);
+    FLookupTask = StartHostLookup(FWindow->Handle(), WM_LOOKUP_DONE, HostName, FLookupAnswer);
     if (!FLookupTask) ReportErrorFmt("%s: can't start DNS lookup, error #%d", {HostName, WSAGetLastError()});
 }
 

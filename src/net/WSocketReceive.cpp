@@ -12,9 +12,6 @@
 
 namespace {
 
-// The longest line; a longer one ends here and its rest begins the next line.
-const int MaxLineLength = 254;
-
 // Bytes left in the component's buffer are announced as the platform announces bytes left in
 // the socket: by a posted FD_READ. Without an OnDataAvailable handler that notice does nothing,
 // so a short timer on the hidden window stands in for it: a reader who takes line after line,
@@ -67,7 +64,7 @@ void TCustomWSocket::AnnounceReceived()
         if (FReadNoticeDue) return;
         FReadNoticeDue = true;
         if (OnDataAvailable) PostSelectEvent(FD_READ, 0);
-        else SetTimer(FWindowHandle, ReadNoticeTimer, ReadNoticeMs, nullptr);
+        else SetTimer(FWindow->Handle(), ReadNoticeTimer, ReadNoticeMs, nullptr);
     } else if (FCloseHeld) {
         PostSelectEvent(FD_CLOSE, 0);
     }
@@ -75,7 +72,7 @@ void TCustomWSocket::AnnounceReceived()
 
 void TCustomWSocket::HandleReadNotice()
 {
-    KillTimer(FWindowHandle, ReadNoticeTimer);
+    KillTimer(FWindow->Handle(), ReadNoticeTimer);
     FReadNoticeDue = false;
     if (FSocketHandle == INVALID_SOCKET || FNotifyPaused) return;
     HandleRead(0);
@@ -166,7 +163,6 @@ void TCustomWSocket::EndLine()
 {
     FLineMode = false;
     FLineReady = true;
-    StopWaitCtrl();
 }
 
 void TCustomWSocket::ReadLine(int Timeout, String& Line)
@@ -177,14 +173,7 @@ void TCustomWSocket::ReadLine(int Timeout, String& Line)
         BeginLine();
         CollectLine();
     }
-    if (FLineMode) {
-        if (FMultiThreaded) {
-            DWORD deadline = GetTickCount() + Timeout * 1000;
-            while (Before(deadline) && FLineMode) PumpMessagesOrIdle();
-        } else {
-            RunWaitCtrl(Timeout);
-        }
-    }
+    WaitUntil(Timeout, &TCustomWSocket::LineOver);
     Line.assign(FLine, FLineCount);
     if (FLineReady) {
         FLineReady = false;

@@ -1,11 +1,8 @@
-// Sending: the queue of 1514-byte blocks that the platform drains as it can take more.
+// Sending: the queue of blocks that the platform drains as it can take more.
 #include "net/WSocket.h"
 
 #include <algorithm>
 #include <cstring>
-
-#include "classlib/Application.h"
-#include "wait/Wait.h"
 
 namespace {
 
@@ -179,32 +176,9 @@ void TCustomWSocket::ConsumeSent(int Sent)
 
 void TCustomWSocket::FlushSend()
 {
-    if (FMultiThreaded) {
-        while (FSocketHandle != INVALID_SOCKET && !FAllSent) {
-            TryToSend();
-            if (!FAllSent) PumpMessagesOrIdle();
-        }
-        return;
-    }
-    if (!CheckWaitCtrl()) return;
-    FWaitCtrl->SetCaption(IntToStr(FFlushTimeout));
-    FWaitCtrl->SetVisible(true);
-    FWaitCtrl->Start();
-    auto finish = [this] {
-        if (!FWaitCtrl) return;
-        FWaitCtrl->Stop();
-        FWaitCtrl->SetVisible(false);
-    };
-    try {
-        while (FWaitCtrl && FWaitCtrl->Running() && FSocketHandle != INVALID_SOCKET && !FAllSent) {
-            TryToSend();
-            if (!FAllSent) Application->ProcessMessagesOrIdle(IdleMs);
-        }
-    } catch (...) {
-        finish();
-        throw;
-    }
-    finish();
+    if (!FMultiThreaded && !CheckWaitCtrl()) return;
+    TryToSend();
+    WaitUntil(FFlushTimeout, &TCustomWSocket::SendOver);
 }
 
 TSocketSendFlags TCustomWSocket::SendFlags()

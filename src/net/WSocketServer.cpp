@@ -3,6 +3,13 @@
 
 #include <cstring>
 
+namespace {
+
+// Connections the platform holds for Accept.
+const int ListenBacklog = 5;
+
+}  // namespace
+
 int TCustomWSocket::Listen()
 {
     auto refuse = [this](const char* what) {
@@ -50,13 +57,13 @@ int TCustomWSocket::Listen()
         MoveToState(wsListening);
         MoveToState(wsConnected);
         FireSessionConnected(0);
-    } else if (listen(FSocketHandle, 5) == 0) {
+    } else if (listen(FSocketHandle, ListenBacklog) == 0) {
         MoveToState(wsListening);
     } else {
         ReportSocketError("Listen");
         return -1;
     }
-    if (WSAAsyncSelect(FSocketHandle, FWindowHandle, WM_SOCKET_EVENT, FD_READ | FD_WRITE | FD_ACCEPT | FD_CLOSE) == 0)
+    if (WSAAsyncSelect(FSocketHandle, FWindow->Handle(), WM_SOCKET_EVENT, FD_READ | FD_WRITE | FD_ACCEPT | FD_CLOSE) == 0)
         return 0;
     ReportSocketError("WSAASyncSelect");
     return -1;
@@ -98,7 +105,7 @@ void TCustomWSocket::Dup(SOCKET NewHandle)
         MoveToState(wsClosed);
     }
     FSocketHandle = NewHandle;
-    if (WSAAsyncSelect(NewHandle, FWindowHandle, WM_SOCKET_EVENT, FD_READ | FD_WRITE | FD_CONNECT | FD_CLOSE) != 0) {
+    if (WSAAsyncSelect(NewHandle, FWindow->Handle(), WM_SOCKET_EVENT, FD_READ | FD_WRITE | FD_CONNECT | FD_CLOSE) != 0) {
         ReportSocketError("WSAAsyncSelect");
         return;
     }

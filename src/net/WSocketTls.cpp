@@ -14,48 +14,37 @@ const int CipherChunk = 65536;
 
 bool TCustomWSocket::BeginTls()
 {
-    FTlsError.clear();
     FTls.reset(new TTlsSession(FHostText));
     String hello;
     if (!FTls->Start(hello)) {
         FailTls(FTls->ErrorText());
         return false;
     }
-    FTlsHandshaking = true;
+    SetTlsState(wsTlsHandshaking);
     SendBytes(hello.data(), static_cast<int>(hello.size()));
-    return FTlsHandshaking;
+    return FTlsState == wsTlsHandshaking;
 }
 
 bool TCustomWSocket::StartTls(int Timeout)
 {
-    if (FState != wsConnected || FSocketType != SOCK_STREAM || TlsActive()) {
-        FTlsError = "TLS needs a connected stream socket without it";
+    if (TlsActive()) return false;  // the session stays as it is
+    if (FState != wsConnected || FSocketType != SOCK_STREAM) {
+        SetTlsState(wsTlsFailed, "TLS needs a connected stream socket");
         return false;
     }
+    if (!FMultiThreaded && !CheckWaitCtrl()) return false;
     if (!BeginTls()) return false;
     // Records the server sent already are the handshake's.
     ContinueTlsHandshake();
-    if (FTlsHandshaking) {
-        if (FMultiThreaded) {
-            DWORD deadline = GetTickCount() + Timeout * 1000;
-            while (Before(deadline) && FTlsHandshaking) PumpMessagesOrIdle();
-        } else if (CheckWaitCtrl()) {
-            RunWaitCtrl(Timeout);
-        }
-    }
-    EndTlsWait(Timeout);
+    if (!WaitUntil(Timeout, &TCustomWSocket::HandshakeOver))
+        FailTls("the TLS handshake did not complete within " + IntToStr(Timeout) + " s");
     return TlsActive();
-}
-
-void TCustomWSocket::EndTlsWait(int Timeout)
-{
-    if (FTlsHandshaking) FailTls("the TLS handshake did not complete within " + IntToStr(Timeout) + " s");
 }
 
 void TCustomWSocket::ContinueTlsHandshake()
 {
     if (FCipherSpace.empty()) FCipherSpace.resize(CipherChunk);
-    while (FTlsHandshaking) {
+    while (FTlsState == wsTlsHandshaking) {
         int received = recv(FSocketHandle, FCipherSpace.data(), CipherChunk, 0);
         if (received == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) return;
         if (received <= 0) {
@@ -80,23 +69,25 @@ void TCustomWSocket::TlsEstablished()
         FailTls("certificate refused: " + problem + " (SHA-256 " + fingerprint + ")");
         return;
     }
-    FTlsHandshaking = false;
+    SetTlsState(wsTlsEstablished);
     // Records that came with the handshake's last one wait in the session for a reader.
     PostSelectEvent(FD_READ, 0);
     if (FState == wsConnecting) {
         MoveToState(wsConnected);
         FireSessionConnected(0);
-    } else {
-        StopWaitCtrl();
     }
 }
 
 void TCustomWSocket::FailTls(const String& Why)
 {
-    FTlsError = Why;
-    FTlsHandshaking = false;
-    StopWaitCtrl();
+    SetTlsState(wsTlsFailed, Why);
     if (FSocketHandle != INVALID_SOCKET) Abort();
+}
+
+void TCustomWSocket::SetTlsState(TSocketTlsState NewState, const String& Why)
+{
+    FTlsState = NewState;
+    FTlsError = Why;
 }
 
 bool TCustomWSocket::ReceiveTls()
@@ -108,6 +99,8 @@ bool TCustomWSocket::ReceiveTls()
         int received = recv(FSocketHandle, FCipherSpace.data(), CipherChunk, 0);
         if (received == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) return false;
         if (received == 0 || (received == SOCKET_ERROR && WSAGetLastError() == WSAECONNRESET)) {
+            // Without close_notify nobody can tell a finished session from one cut short.
+            SetTlsState(wsTlsFailed, "The server closed the TLS connection without close_notify");
             result = TTlsSession::tlsClosed;
             break;
         }
@@ -119,7 +112,7 @@ bool TCustomWSocket::ReceiveTls()
     }
     if (!reply.empty()) SendBytes(reply.data(), static_cast<int>(reply.size()));
     if (result == TTlsSession::tlsFailed) {
-        FTlsError = FTls->ErrorText();
+        SetTlsState(wsTlsFailed, FTls->ErrorText());
         result = TTlsSession::tlsClosed;
     }
     if (plain.empty()) {

@@ -7,17 +7,10 @@
 #include <cstdint>
 
 #include "classlib/Classes.h"
+#include "pop3/Pop3Commands.h"
 
 class TWSocket;
 class TWait;
-
-enum TPop3State : uint8_t {
-    pop3Disconnected,
-    pop3WaitingUser,
-    pop3WaitingPass,
-    pop3Transaction,
-    pop3Update,  // QUIT sent from the transaction state, its reply awaited
-};
 
 // How a session is protected: plain text, TLS from the first byte (pop3s), or plain text
 // upgraded by STLS right after the greeting (RFC 2595).
@@ -61,8 +54,9 @@ public:
     // APOP: the log-in with the digest of the greeting's time stamp and PassWord, in place of
     // USER and PASS.
     bool Apop();
-    // One command line as a user typed it; the reply's data lines, when the command has them,
-    // go to OnDisplay as they are.
+    // One command line as a user typed it, taken as the command table says, as the named
+    // operations are (a typed QUIT is Quit); the reply's data lines, when the command has
+    // them, go to OnDisplay as they are.
     bool SendRaw(const String& Line);
 
     const String& Host() const { return FHost; }
@@ -73,6 +67,7 @@ public:
     void SetUserName(const String& value) { FUserName = value; }
     const String& PassWord() const { return FPassWord; }
     void SetPassWord(const String& value) { FPassWord = value; }
+    // Each change is announced on OnStateChange; Pop3StateNames names the states.
     TPop3State ProtocolState() const { return FProtocolState; }
     // The last line read from the server, without CR and LF.
     const String& LastResponse() const { return FLastResponse; }
@@ -83,8 +78,9 @@ public:
     // Seconds each single wait may last.
     int32_t TimeOut() const { return FTimeOut; }
     void SetTimeOut(int32_t value) { FTimeOut = value; }
-    int32_t MsgCount() const { return FMsgCount; }
-    int32_t MsgSize() const { return FMsgSize; }
+    // 64 bits: a mailbox passes 2 GiB, a message 4 GiB.
+    int64_t MsgCount() const { return FMsgCount; }
+    int64_t MsgSize() const { return FMsgSize; }
     int32_t MsgNum() const { return FMsgNum; }
     void SetMsgNum(int32_t value) { FMsgNum = value; }
     const String& MsgUidl() const { return FMsgUidl; }
@@ -117,6 +113,7 @@ public:
     TNotifyEvent OnUidlBegin;
     TNotifyEvent OnUidlEnd;
     TNotifyEvent OnUidlLine;
+    TNotifyEvent OnStateChange;
 
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -127,8 +124,15 @@ protected:
     bool SendCommand(const String& Command);
     // Reads one reply line into LastResponse; true when it begins with "+".
     bool GetResponse();
-    // The log-in gate and the exchange shared by LIST, TOP and DELE.
-    bool TransactionCommand(const String& Name, const String& Arg);
+    // Where the data lines of a multi-line reply go; see MultiLineResponse.
+    struct TDataLines {
+        TNotifyEvent OnBegin, OnLine, OnEnd, Parser;
+    };
+    // The log-in gate and the command shared by the transaction commands.
+    bool TransactionCommand(const String& Name, const String& Arg, const TDataLines& Lines = {});
+    // One command line, named or typed, as the command table says: its exchange, the state a
+    // positive reply leads to, the end of the session, and its data lines through Lines.
+    bool Command(const String& Line, const TDataLines& Lines = {});
     // Reads the data lines after a positive status line up to the line ".", framed by OnBegin
     // and OnEnd; Parser, when given, looks at each line before OnLine.
     bool MultiLineResponse(TNotifyEvent OnBegin, TNotifyEvent OnLine, TNotifyEvent OnEnd, TNotifyEvent Parser);
@@ -138,6 +142,8 @@ private:
     void WSocketLineTooLong(TObject* Sender);
     void WaitTimeout(TObject* Sender);
     void ListLineParser(TObject* Sender);
+    // The message number and size of a listing line into MsgNum and MsgSize.
+    bool ExtractListLine();
     void UidlLineParser(TObject* Sender);
     void CapabilityLine(TObject* Sender);
     void RawLine(TObject* Sender);
@@ -151,6 +157,9 @@ private:
     bool StartTls();
     // One command and its status reply.
     bool Exchange(const String& Command);
+    // QUIT or its like: the update state while the reply is awaited, and the connection closed
+    // whatever the reply.
+    bool EndSession(const String& Line);
     // A reply not complete within TimeOut: reported, and the session closed.
     bool FailReceiveTimeout();
     bool ReadDataLines(TNotifyEvent OnLine, TNotifyEvent Parser);
@@ -170,8 +179,8 @@ private:
     int32_t FTimeOut = 0;
     bool FTimedOut = false;
     bool FLineTooLong = false;
-    int32_t FMsgCount = 0;
-    int32_t FMsgSize = 0;
+    int64_t FMsgCount = 0;
+    int64_t FMsgSize = 0;
     int32_t FMsgNum = 0;
     String FMsgUidl;
     int32_t FMsgLines = 0;

@@ -11,15 +11,13 @@ namespace {
 // times per tick, long enough that a wait costs next to no processor time.
 const DWORD IdlePassMs = 8;
 
-// Leading spaces (not tabs), then decimal digits; no sign. Anything else reads as 0.
-int32_t ParseCount(const String& text)
-{
-    size_t i = 0;
-    while (i < text.size() && text[i] == ' ') ++i;
-    uint32_t value = 0;  // wraps like the 32-bit count it stands for
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) value = value * 10 + (text[i] - '0');
-    return static_cast<int32_t>(value);
-}
+// A new control's count, and the count a countdown starts from when Caption holds none.
+const int32_t InitialCount = 60;
+const int32_t FallbackCount = 15;
+// The size a new control takes on a form, and the size of its count's type.
+const int DefaultWidth = 192;
+const int DefaultHeight = 32;
+const int CountFontSize = 8;
 
 // Puts the application's message filter back however the modal loop is left.
 class TFilterRestorer {
@@ -38,14 +36,14 @@ private:
 TCustomWait::TCustomWait(TComponent* AOwner) : TCustomControl(AOwner)
 {
     SetIsControl(true);
-    SetWidth(192);
-    SetHeight(32);
-    FCaption = "60";
-    FStartCount = 60;
+    SetWidth(DefaultWidth);
+    SetHeight(DefaultHeight);
+    FStartCount = InitialCount;
+    FCaption = IntToStr(FStartCount);
     FBrush = std::make_unique<TBrush>();
     FOutlinePen = std::make_unique<TPen>();
     FFont = std::make_unique<TFont>();
-    FFont->SetSize(8);
+    FFont->SetSize(CountFontSize);
     FFont->SetName("Courrier");
     FFont->SetPitch(fpFixed);
     FTimer = new TTimer(this);
@@ -78,9 +76,9 @@ bool TCustomWait::Running() const
 
 void TCustomWait::Start()
 {
-    FStartCount = ParseCount(FCaption);
+    FStartCount = LeadingNumber(FCaption);
     if (FStartCount == 0) {
-        FStartCount = 15;
+        FStartCount = FallbackCount;
         FCaption = IntToStr(FStartCount);
     }
     FTimer->SetEnabled(true);
@@ -115,7 +113,7 @@ void TCustomWait::ResetCaption()
 void TCustomWait::TimerTick(TObject*)
 {
     // A count that wrapped round to the lowest number has run out already; it cannot go lower.
-    int32_t count = ParseCount(FCaption);
+    int32_t count = LeadingNumber(FCaption);
     if (count > std::numeric_limits<int32_t>::min()) --count;
     if (OnWait) OnWait(this, count);
     if (count > 0) {
@@ -153,7 +151,7 @@ void TCustomWait::Paint()
     // 32-bit arithmetic as the count itself, but a quotient that leaves that range (the lowest
     // number divided by -1) must not trap. A bar past either side of the field looks the same
     // however far it reaches, so it reaches no further than that.
-    const int32_t product = static_cast<int32_t>(static_cast<int64_t>(ParseCount(FCaption)) * (w - 7));
+    const int32_t product = static_cast<int32_t>(static_cast<int64_t>(LeadingNumber(FCaption)) * (w - 7));
     const int64_t quotient = static_cast<int64_t>(product) / FStartCount;
     const int64_t reach = std::max(w, 0) + 3;
     const int32_t bar = static_cast<int32_t>(std::clamp(quotient, -reach, reach));

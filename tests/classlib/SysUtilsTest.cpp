@@ -63,6 +63,18 @@ TEST(StrToInt, FailureNamesTheText)
     }
 }
 
+TEST(LeadingNumber, ReadsTheDigitsAfterLeadingSpacesAndIgnoresTheRest)
+{
+    const struct {
+        const char* text;
+        int32_t value;
+    } cases[] = {
+        {"110", 110}, {"  995", 995}, {"7 pop3", 7}, {"60s", 60}, {"007", 7}, {"", 0}, {"pop3", 0},
+        {"\t5", 0}, {"-5", 0}, {"+5", 0}, {"2147483647", 2147483647}, {"4294967295", -1}, {"4294967296", 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.value, LeadingNumber(c.text)) << '"' << c.text << '"';
+}
+
 TEST(Format, ReplacesTextsAndNumbers)
 {
     EXPECT_EQ("wsock32.dll: WSAStartup error #10091", Format("%s: WSAStartup error #%d", {"wsock32.dll", 10091}));

@@ -1,4 +1,6 @@
 // Proto, Port and Addr, Connect, and closing.
+#include <functional>
+
 #include "SocketTestKit.h"
 
 using namespace PeerScript;
@@ -186,23 +188,38 @@ TEST_F(SocketTest, AfterACloseEverythingIsAsNewAndPortAndAddrMustBeSetAgain)
     EXPECT_EQ("Connect: No IP Address Specified", MessageOf([&] { socket->Connect(); }));
 }
 
-TEST_F(SocketTest, AnOnSessionClosedHandlerThatConnectsAgainKeepsItsNewConnection)
+// Whichever event tells a handler of the end, a connection it opens there is its to keep.
+TEST_F(SocketTest, AHandlerThatConnectsAgainOnTheCloseKeepsItsNewConnection)
 {
-    TScriptedPeer first({});
-    TScriptedPeer second({Expect("again")});
-    auto socket = ConnectedTo(first);
-    auto connectAgain = [&](TObject*, WORD) {
-        socket->SetPort(second.PortText());
-        socket->SetAddr("127.0.0.1");
-        socket->Connect();
-    };
-    socket->OnSessionClosed = TSessionClosed::Of(connectAgain);
-    socket->Close();
-    socket->OnSessionClosed = nullptr;
-    ASSERT_TRUE(socket->Wait(5, wsConnected));
-    socket->SendStr("again\r\n");
-    ASSERT_TRUE(second.WaitDone());
-    EXPECT_EQ(std::vector<std::string>{"again"}, second.Received());
+    for (bool onChangeState : {false, true}) {
+        SCOPED_TRACE(onChangeState ? "OnChangeState" : "OnSessionClosed");
+        TScriptedPeer first({});
+        TScriptedPeer second({Expect("again")});
+        auto socket = ConnectedTo(first);
+        bool again = false;
+        auto connectAgain = [&] {
+            if (again) return;
+            again = true;
+            socket->SetPort(second.PortText());
+            socket->SetAddr("127.0.0.1");
+            socket->Connect();
+        };
+        std::function<void(TObject*, WORD)> closed = [&](TObject*, WORD) { connectAgain(); };
+        std::function<void(TObject*, TSocketState, TSocketState)> changed = [&](TObject*, TSocketState,
+                                                                               TSocketState to) {
+            if (to == wsClosed) connectAgain();
+        };
+        if (onChangeState) socket->OnChangeState = TChangeState::Of(changed);
+        else socket->OnSessionClosed = TSessionClosed::Of(closed);
+        socket->Close();
+        socket->OnChangeState = nullptr;
+        socket->OnSessionClosed = nullptr;
+        EXPECT_NE(INVALID_SOCKET, socket->Handle());
+        ASSERT_TRUE(socket->Wait(5, wsConnected));
+        socket->SendStr("again\r\n");
+        ASSERT_TRUE(second.WaitDone());
+        EXPECT_EQ(std::vector<std::string>{"again"}, second.Received());
+    }
 }
 
 TEST_F(SocketTest, AbortAndCloseBothEndTheConnection)

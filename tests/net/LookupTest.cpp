@@ -10,7 +10,7 @@ public:
     bool Pending() const { return FLookupTask != 0; }
     void PostLookupDone(WPARAM task, WORD error = 0)
     {
-        PostMessageA(FWindowHandle, WM_LOOKUP_DONE, task, WSAMAKEASYNCREPLY(0, error));
+        PostMessageA(FWindow->Handle(), WM_LOOKUP_DONE, task, WSAMAKEASYNCREPLY(0, error));
     }
 };
 

@@ -17,7 +17,7 @@ class TProbeSocket : public TWSocket {
 public:
     using TWSocket::TWSocket;
 
-    HWND Window() const { return FWindowHandle; }
+    HWND Window() const { return FWindow->Handle(); }
     SOCKET Handle() const { return FSocketHandle; }
     int SocketType() const { return FSocketType; }
     int TransportNumber() const { return FTransportNumber; }
@@ -39,7 +39,7 @@ public:
     }
     void Post(WPARAM socket, WORD event, WORD error = 0)
     {
-        PostMessageA(FWindowHandle, WM_SOCKET_EVENT, socket, WSAMAKESELECTREPLY(event, error));
+        PostMessageA(FWindow->Handle(), WM_SOCKET_EVENT, socket, WSAMAKESELECTREPLY(event, error));
     }
 };
 

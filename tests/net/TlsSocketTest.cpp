@@ -1,30 +1,11 @@
 // TWSocket over TLS, against openssl's servers (each sends every line back reversed) and the
 // scripted peer for servers that are no TLS servers at all.
-#include <cstdio>
-#include <cstdlib>
-
 #include "SocketTestKit.h"
-#include "support/Pop3Server.h"
+#include "support/TlsServer.h"
 
 namespace {
 
 using namespace PeerScript;
-
-std::string TlsFile(const char* name)
-{
-    const char* dir = std::getenv("TLS_SERVER_DIR");
-    return Pop3ServerFile(dir ? dir : "", name);
-}
-
-std::string TlsPort(const char* server)
-{
-    int port = 0;
-    if (std::FILE* f = std::fopen(TlsFile((std::string(server) + ".port").c_str()).c_str(), "r")) {
-        if (std::fscanf(f, "%d", &port) != 1) port = 0;
-        std::fclose(f);
-    }
-    return std::to_string(port);
-}
 
 class TlsSocketTest : public SocketTest {
 protected:
@@ -36,14 +17,14 @@ protected:
         socket->SetPort(port);
         socket->SetAddr("localhost");
         socket->SetUseTls(true);
-        socket->SetTlsCAFile(TlsFile("pki\\ca.pem"));
+        socket->SetTlsCAFile(TlsServerFile("pki\\ca.pem"));
         return socket;
     }
 };
 
 TEST_F(TlsSocketTest, ConnectedOverTlsLinesGoBothWaysAsOverTcp)
 {
-    auto socket = TlsSocket(TlsPort("good"));
+    auto socket = TlsSocket(TlsServerPort("good"));
     TEventLog log;
     log.Attach(*socket);
     socket->Connect();
@@ -85,7 +66,7 @@ TEST_F(TlsSocketTest, ARefusedCertificateEndsTheConnectionWithItsReason)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.server);
-        auto socket = TlsSocket(TlsPort(c.server));
+        auto socket = TlsSocket(TlsServerPort(c.server));
         socket->Connect();
         EXPECT_FALSE(socket->Wait(10, wsConnected));
         EXPECT_EQ(socket->State(), wsClosed);
@@ -96,7 +77,7 @@ TEST_F(TlsSocketTest, ARefusedCertificateEndsTheConnectionWithItsReason)
 TEST_F(TlsSocketTest, APinnedFingerprintAcceptsThatCertificateOnly)
 {
     // Learn the fingerprint from a refusal, as a user would.
-    auto socket = TlsSocket(TlsPort("other-name"));
+    auto socket = TlsSocket(TlsServerPort("other-name"));
     socket->Connect();
     ASSERT_FALSE(socket->Wait(10, wsConnected));
     const std::string error = socket->TlsError();
@@ -105,7 +86,7 @@ TEST_F(TlsSocketTest, APinnedFingerprintAcceptsThatCertificateOnly)
     const std::string fingerprint = error.substr(at + 8, error.size() - at - 9);
 
     socket->SetProto("tcp");
-    socket->SetPort(TlsPort("other-name"));
+    socket->SetPort(TlsServerPort("other-name"));
     socket->SetAddr("localhost");
     socket->SetTlsTrustedFingerprint(fingerprint);
     socket->Connect();
@@ -114,7 +95,7 @@ TEST_F(TlsSocketTest, APinnedFingerprintAcceptsThatCertificateOnly)
 
     // Another certificate with the same subject is refused all the same.
     socket->SetProto("tcp");
-    socket->SetPort(TlsPort("expired"));
+    socket->SetPort(TlsServerPort("expired"));
     socket->SetAddr("localhost");
     socket->Connect();
     EXPECT_FALSE(socket->Wait(10, wsConnected));
@@ -146,7 +127,7 @@ TEST_F(TlsSocketTest, AServerThatDoesNotSpeakTlsFailsTheHandshake)
         EXPECT_EQ(socket->State(), wsClosed);
 
         socket->SetProto("tcp");
-        socket->SetPort(TlsPort("good"));
+        socket->SetPort(TlsServerPort("good"));
         socket->SetAddr("localhost");
         socket->Connect();
         EXPECT_TRUE(socket->Wait(10, wsConnected)) << socket->TlsError();
@@ -154,9 +135,44 @@ TEST_F(TlsSocketTest, AServerThatDoesNotSpeakTlsFailsTheHandshake)
     }
 }
 
+// Only a session the server ends with close_notify has surely said all it meant to.
+TEST_F(TlsSocketTest, AnEndWithoutCloseNotifyIsReportedAndAnOrderlyEndIsNot)
+{
+    struct TCase {
+        const char* command;
+        std::vector<String> lines;
+        const char* error;
+    };
+    const TCase cases[] = {
+        {"LIST", {"+OK 3 messages:", "1 100", "2 200"}, "The server closed the TLS connection without close_notify"},
+        {"QUIT", {"+OK bye"}, ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.command);
+        auto socket = TlsSocket(TlsServerPort("cut"));
+        socket->Connect();
+        ASSERT_TRUE(socket->Wait(10, wsConnected)) << socket->TlsError();
+        String line;
+        socket->ReadLine(10, line);
+        ASSERT_EQ(line, "+OK cut-short server");
+        socket->SendStr(String(c.command) + "\r\n");
+        std::vector<String> lines;
+        for (size_t i = 0; i <= c.lines.size(); ++i) {
+            socket->ReadLine(10, line);
+            if (socket->State() != wsConnected) break;
+            lines.push_back(line);
+        }
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_EQ(line, "");
+        EXPECT_EQ(socket->State(), wsClosed);
+        EXPECT_EQ(socket->TlsError(), c.error);
+        EXPECT_FALSE(socket->TlsActive());
+    }
+}
+
 TEST_F(TlsSocketTest, StartTlsUpgradesAConnectedSocket)
 {
-    auto socket = TlsSocket(TlsPort("good"));
+    auto socket = TlsSocket(TlsServerPort("good"));
     socket->SetUseTls(false);
     socket->Connect();
     ASSERT_TRUE(socket->Wait(10, wsConnected));

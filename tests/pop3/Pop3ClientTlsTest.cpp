@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "classlib/Published.h"
@@ -11,6 +12,7 @@
 #include "support/Pop3ClientTest.h"
 #include "support/Pop3Server.h"
 #include "support/ScriptedPeer.h"
+#include "support/TlsServer.h"
 #include "wait/Wait.h"
 
 namespace {
@@ -142,6 +144,26 @@ TEST_F(Pop3TlsTest, AServerWithoutStlsGetsNoLogIn)
     EXPECT_EQ(transcript, (Lines{"Connected with POP3 server", "< +OK plain only", "> STLS", "< -ERR Unknown command.",
                                  "-ERR The server does not offer STLS: nothing of the log-in was sent"}));
     EXPECT_EQ(client->ProtocolState(), pop3Disconnected);
+}
+
+// A reply cut short by a server that drops the TLS connection without close_notify is no
+// reply, however much of it came: a listing's lines, or a status line without its end.
+TEST_F(Pop3TlsTest, AReplyCutShortWithoutCloseNotifyIsReportedAsIncomplete)
+{
+    const std::pair<const char*, bool (TPop3Client::*)()> commands[] = {{"LIST", &TPop3Client::List},
+                                                                        {"STAT", &TPop3Client::Stat}};
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command.first);
+        client->SetHost("localhost");
+        client->SetPort(TlsServerPort("cut"));
+        client->SetSecurity(pop3Tls);
+        client->SetCAFile(TlsServerFile("pki\\ca.pem"));
+        client->SetMsgNum(0);
+        EXPECT_FALSE((client->*command.second)());
+        EXPECT_EQ(client->ErrorMessage(),
+                  "-ERR The server closed the TLS connection without close_notify: the reply may be incomplete");
+        EXPECT_EQ(client->ProtocolState(), pop3Disconnected);
+    }
 }
 
 }  // namespace
