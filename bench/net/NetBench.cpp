@@ -2,12 +2,13 @@
 //   (a) 100,000 lines of 12 bytes and (b) 10 MB of 76-character lines read with ReadLine,
 //       against a reader that takes the same bytes in 64 KiB receives and splits the lines;
 //   (c) 100 MB sent with Send in 64 KiB pieces, against plain blocking send;
+//   (d) the lines of (a) over ::1, against the plain reader over ::1;
 //   and the Winsock calls the component makes per line read.
 // Each side runs a few times, each time for half a second or more (a short run repeated), so
 // that a scheduling hiccup or the clock's grain cannot move the figure; the best of each is
 // compared.
+#include <winsock2.h>
 #include <windows.h>
-#include <winsock.h>
 
 #include <algorithm>
 #include <atomic>
@@ -86,20 +87,26 @@ void CountWinsockCalls()
 
 // ---- Loopback peers, each in a thread of its own ---------------------------------------------
 
+// A loopback address of either family, "127.0.0.1" or "::1", at port.
+TSocketAddress Loopback(const char* host, u_short port)
+{
+    std::vector<TSocketAddress> found;
+    ResolveAddresses(host, found);
+    found.front().SetPort(htons(port));
+    return found.front();
+}
+
 class TPeer {
 public:
     // `serve` gets the accepted connection.
-    explicit TPeer(std::function<void(SOCKET)> serve)
+    explicit TPeer(std::function<void(SOCKET)> serve, const char* host)
     {
-        FListener = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address = {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = inet_addr("127.0.0.1");
-        int length = sizeof address;
-        bind(FListener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        TSocketAddress address = Loopback(host, 0);
+        FListener = socket(address.Family(), SOCK_STREAM, 0);
+        bind(FListener, address.Get(), address.Length);
         listen(FListener, 1);
-        getsockname(FListener, reinterpret_cast<sockaddr*>(&address), &length);
-        FPort = ntohs(address.sin_port);
+        getsockname(FListener, address.Get(), &address.Length);
+        FPort = ntohs(reinterpret_cast<const sockaddr_in&>(address.Storage).sin_port);
         FThread = std::thread([this, serve] {
             SOCKET connection = accept(FListener, nullptr, nullptr);
             serve(connection);
@@ -148,14 +155,11 @@ std::function<void(SOCKET)> Sink(size_t expected, std::atomic<size_t>& received)
     };
 }
 
-SOCKET PlainConnection(u_short port)
+SOCKET PlainConnection(const char* host, u_short port)
 {
-    SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = inet_addr("127.0.0.1");
-    address.sin_port = htons(port);
-    connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    TSocketAddress address = Loopback(host, port);
+    SOCKET s = socket(address.Family(), SOCK_STREAM, 0);
+    connect(s, address.Get(), address.Length);
     return s;
 }
 
@@ -178,14 +182,14 @@ struct TReadResult {
     long Calls;
 };
 
-TReadResult ReadWithComponent(const std::string& bytes, long lines)
+TReadResult ReadWithComponent(const std::string& bytes, long lines, const char* host)
 {
-    TPeer peer(Source(bytes));
+    TPeer peer(Source(bytes), host);
     TWait wait(nullptr);
     TWSocket socket(nullptr);
     socket.SetWaitCtrl(&wait);
     socket.SetPort(std::to_string(peer.Port()));
-    socket.SetAddr("127.0.0.1");
+    socket.SetAddr(host);
     socket.Connect();
     socket.Wait(30, wsConnected);
     double start = WallSeconds();
@@ -203,10 +207,10 @@ TReadResult ReadWithComponent(const std::string& bytes, long lines)
     return result;
 }
 
-TReadResult ReadPlain(const std::string& bytes, long lines)
+TReadResult ReadPlain(const std::string& bytes, long lines, const char* host)
 {
-    TPeer peer(Source(bytes));
-    SOCKET s = PlainConnection(peer.Port());
+    TPeer peer(Source(bytes), host);
+    SOCKET s = PlainConnection(host, peer.Port());
     double start = WallSeconds();
     static char buffer[Piece];
     long read = 0;
@@ -231,7 +235,7 @@ TReadResult ReadPlain(const std::string& bytes, long lines)
 double SendWithComponent(const std::string& bytes)
 {
     std::atomic<size_t> received{0};
-    TPeer peer(Sink(bytes.size(), received));
+    TPeer peer(Sink(bytes.size(), received), "127.0.0.1");
     TWait wait(nullptr);
     TWSocket socket(nullptr);
     socket.SetWaitCtrl(&wait);
@@ -252,9 +256,9 @@ double SendWithComponent(const std::string& bytes)
 double SendPlain(const std::string& bytes)
 {
     std::atomic<size_t> received{0};
-    TPeer peer(Sink(bytes.size(), received));
+    TPeer peer(Sink(bytes.size(), received), "127.0.0.1");
     double start = WallSeconds();
-    SOCKET s = PlainConnection(peer.Port());
+    SOCKET s = PlainConnection("127.0.0.1", peer.Port());
     for (size_t sent = 0; sent < bytes.size();) {
         int n = send(s, bytes.data() + sent, static_cast<int>(std::min<size_t>(Piece, bytes.size() - sent)), 0);
         if (n <= 0) break;
@@ -299,16 +303,16 @@ int main()
     WSAStartup(0x0101, &data);
 
     long calls = 0, lines = 0;
-    auto component = [&](const std::string& bytes, long count) {
-        return [&bytes, count, &calls, &lines] {
-            TReadResult r = ReadWithComponent(bytes, count);
+    auto component = [&](const std::string& bytes, long count, const char* host = "127.0.0.1") {
+        return [&bytes, count, host, &calls, &lines] {
+            TReadResult r = ReadWithComponent(bytes, count, host);
             calls += r.Calls;
             lines += r.Lines;
             return r.Seconds;
         };
     };
-    auto plain = [](const std::string& bytes, long count) {
-        return [&bytes, count] { return ReadPlain(bytes, count).Seconds; };
+    auto plain = [](const std::string& bytes, long count, const char* host = "127.0.0.1") {
+        return [&bytes, count, host] { return ReadPlain(bytes, count, host).Seconds; };
     };
 
     const long shortCount = 100000, longCount = 10000000 / 78;
@@ -317,6 +321,8 @@ int main()
                               plain(shortLines, shortCount));
     double longRatio = Ratio("10 MB of 76-character lines", ReadRuns, component(longLines, longCount),
                              plain(longLines, longCount));
+    double v6Ratio = Ratio("100,000 lines of 12 bytes over ::1", ReadRuns, component(shortLines, shortCount, "::1"),
+                           plain(shortLines, shortCount, "::1"));
     const std::string bulk(100 << 20, 'b');
     double sendRatio =
         Ratio("100 MB sent", SendRuns, [&] { return SendWithComponent(bulk); }, [&] { return SendPlain(bulk); });
@@ -324,6 +330,7 @@ int main()
     std::printf("BENCH readline_short_vs_plain %.2f\n", shortRatio);
     std::printf("BENCH readline_long_vs_plain %.2f\n", longRatio);
     std::printf("BENCH send_vs_plain %.2f\n", sendRatio);
+    std::printf("BENCH readline_short_v6_vs_plain %.2f\n", v6Ratio);
     std::printf("BENCH readline_winsock_calls_per_line %.4f\n", static_cast<double>(calls) / lines);
     WSACleanup();
     return 0;

@@ -30,7 +30,8 @@ TEchoServer::TEchoServer(const String& Port)
 {
     FListener.SetProto("tcp");
     FListener.SetPort(Port);
-    FListener.SetAddr("0.0.0.0");
+    // IPv6 and IPv4 clients alike.
+    FListener.SetAddr("::");
     FListener.OnSessionAvailable = TSessionAvailable::Of<&TEchoServer::SessionAvailable>(this);
     FListener.Listen();
 }

@@ -1,5 +1,6 @@
 // echo-server [port]: sends every line a client sends back to it, for any number of clients at
-// once, until the program is stopped (Ctrl+C). The port defaults to 7007; 0 picks a free one.
+// once, over IPv6 and IPv4, until the program is stopped (Ctrl+C). The port defaults to 7007; 0
+// picks a free one.
 #include <cstdio>
 
 #include "EchoServer.h"

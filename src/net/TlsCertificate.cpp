@@ -6,6 +6,8 @@
 #include <sstream>
 #include <vector>
 
+#include "net/CertificateAddress.h"
+
 namespace {
 
 std::wstring Wide(const String& s)
@@ -127,7 +129,8 @@ String TCertificateCheck::Verify(PCCERT_CONTEXT Certificate, const String& Serve
     String problem;
     if (!CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, chain, &policy, &status))
         problem = "the certificate cannot be checked (" + Hex(GetLastError()) + ")";
-    else if (status.dwError)
+    else if (status.dwError
+             && !(status.dwError == static_cast<DWORD>(CERT_E_CN_NO_MATCH) && CertificateNamesAddress(Certificate, ServerName)))
         problem = PolicyProblem(status.dwError, ServerName);
     // Under Wine a chain the platform could not complete passes the policy: its own status says so.
     else if (chain->TrustStatus.dwErrorStatus)

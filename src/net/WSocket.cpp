@@ -8,8 +8,8 @@
 
 namespace {
 
-// Windows Sockets 1.1.
-const WORD WinSockVersion = 0x0101;
+// Windows Sockets 2.2: the first with IPv6 and getaddrinfo.
+const WORD WinSockVersion = 0x0202;
 const char* const SocketWindowClass = "XSocketWindowClass";
 
 bool WinSockIsStarted = false;
@@ -111,7 +111,7 @@ void TCustomWSocket::DispatchSocketMessage(TMessage& Record)
     switch (Record.Msg) {
     case WM_SOCKET_EVENT: HandleSelectEvent(Record); break;
     case WM_LOOKUP_DONE: HandleLookupDone(Record); break;
-    case WM_TIMER: HandleReadNotice(); break;
+    case WM_TIMER: HandleTimer(Record.WParam); break;
     default: Record.Result = FWindow->Default(Record); return;
     }
     EndWaitIfDone();
@@ -122,6 +122,9 @@ void TCustomWSocket::HandleSelectEvent(TMessage& Record)
     if (static_cast<SOCKET>(Record.WParam) != FSocketHandle || FNotifyPaused) return;
     WORD events = WSAGETSELECTEVENT(Record.LParam);
     WORD error = WSAGETSELECTERROR(Record.LParam);
+    // A refused address gives way to the next one, if there is one.
+    if ((events & FD_CONNECT) && error != 0 && FState == wsConnecting && TryNextAddress(WinSockErrorText(error)))
+        return;
     if (events & FD_CONNECT) {
         // Over TLS the connection is there once the handshake is done.
         if (error == 0 && FUseTls && FSocketType == SOCK_STREAM) {

@@ -1,12 +1,12 @@
-// The event-driven socket component: one Windows Sockets 1.1 socket (TCP or UDP over IPv4) in
-// asynchronous mode. The platform posts readiness notifications to a hidden window owned by the
+// The event-driven socket component: one Windows Sockets socket (TCP over IPv6 or IPv4, UDP over
+// IPv4) in asynchronous mode. The platform posts readiness notifications to a hidden window owned by the
 // component, which turns them into state changes and events on the thread that created it.
 // Bounded waits (for a state, a line, the send queue) run a nested message loop: the wait
 // control in WaitCtrl, or in MultiThreaded mode the component's own loop.
 #pragma once
 
+#include <winsock2.h>
 #include <windows.h>
-#include <winsock.h>
 
 #include <cstdint>
 #include <deque>
@@ -17,8 +17,9 @@
 #include "classlib/Classes.h"
 #include "classlib/UtilWindow.h"
 #include "net/Buffer.h"
-#include "net/CancelledLookups.h"
+#include "net/HostLookup.h"
 #include "net/ReceiveBuffer.h"
+#include "net/SocketAddress.h"
 #include "net/TlsCertificate.h"
 #include "net/TlsSession.h"
 
@@ -61,7 +62,7 @@ const UINT WM_LOOKUP_DONE = WM_USER + 2;
 // The English text of a WinSock error number; "Not a WinSock error" for any other number.
 String WinSockErrorText(int Error);
 
-// Starts WinSock 1.1 once per process; raises ESocketException "%s: WSAStartup error #%d".
+// Starts WinSock 2.2 once per process; raises ESocketException "%s: WSAStartup error #%d".
 bool StartWinSock(const String& LibraryName);
 // Process-wide: WinSock has been started and not cleaned up since; live socket components.
 bool WinSockStarted();
@@ -143,6 +144,17 @@ public:
     // ended without close_notify; "" otherwise.
     const String& TlsError() const { return FTlsError; }
 
+    // Connect tries Addr's addresses in turn. With a ConnectTimeout (seconds), each one that
+    // does not answer within its share of what is left of it gives way to the next; 0 leaves
+    // each to the platform's own limit.
+    int32_t ConnectTimeout() const { return FConnectTimeout; }
+    void SetConnectTimeout(int32_t Value) { FConnectTimeout = Value; }
+    // How many addresses Addr stands for.
+    size_t AddressCount() const { return FAddresses.size(); }
+    // Each address the last Connect gave up, and why ("::1: Connection refused; ..."); the one
+    // still being tried counts as not answering.
+    String ConnectFailures() const;
+
     // Handles every message waiting in the thread's queue; never waits. Stops at a quit
     // request, which it leaves in the queue for the application, and then returns false.
     bool PumpMessages();
@@ -190,7 +202,6 @@ protected:
     void DispatchSocketMessage(TMessage& Record);
     void HandleSelectEvent(TMessage& Record);
     void HandleLookupDone(TMessage& Record);
-    void SetLookupAside();
     void HandleRead(WORD Error);
     bool CheckWaitCtrl();
 
@@ -240,11 +251,17 @@ protected:
     uint32_t FConnectionsEnded = 0;  // tells a notification whether its connection is still there
     // Receives the platform's notifications; the one way in for every event of the component.
     std::unique_ptr<TUtilWindow> FWindow;
-    // The host entry of the pending look-up, in a block of its own (see WSocketLookup.cpp).
-    std::unique_ptr<char[]> FLookupBuffer;
-    HANDLE FLookupHandle = nullptr;
-    TCancelledLookups FCancelledLookups;
+    // The pending look-up: its task number (0: none) and the answer its thread fills in.
+    uintptr_t FLookupTask = 0;
+    std::shared_ptr<THostLookupAnswer> FLookupAnswer;
+    // The IPv4 address and the port; with FAddresses, every address Addr stands for, of either
+    // family, and the one Connect is trying.
     sockaddr_in FSockAddr = {};
+    std::vector<TSocketAddress> FAddresses;
+    size_t FAttempt = 0;
+    int32_t FConnectTimeout = 0;
+    DWORD FConnectDeadline = 0;
+    std::vector<String> FConnectFailures;
 
     // The bytes received ahead of the readers, and what the socket owes them: the
     // notifications the platform would have posted had those bytes stayed in the socket.
@@ -287,6 +304,11 @@ private:
     TWaitDone FWaitDone = nullptr;  // what the running wait awaits
 
     void PostSelectEvent(WORD Event, WORD Error);
+    // Connecting to the addresses in turn (WSocketConnectInTurn.cpp).
+    bool PrepareSocket();
+    void ConnectAttempt();
+    bool TryNextAddress(const String& Why);
+    void HandleTimer(WPARAM Timer);
     void RunWaitCtrl(int Seconds);
     void HandleClose(WORD Error);
     bool CountWaiting(u_long& Count);

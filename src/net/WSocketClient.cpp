@@ -42,19 +42,26 @@ const servent* FindService(const String& Name, const String& Protocol)
     return FitsName(Protocol, MaxNameLength) ? getservbyname(Name.c_str(), Protocol.c_str()) : nullptr;
 }
 
-u_long ResolveHost(const String& Text)
+TSocketAddress IPv4Address(u_long Address)
+{
+    TSocketAddress a;
+    auto& in = reinterpret_cast<sockaddr_in&>(a.Storage);
+    in.sin_family = AF_INET;
+    in.sin_addr.s_addr = Address;
+    a.Length = sizeof in;
+    return a;
+}
+
+// Every address of Text, of either family, in the resolver's order.
+std::vector<TSocketAddress> ResolveHost(const String& Text)
 {
     String s = Trim(Text);
     StartWinSock("wsock32.dll");
     if (!s.empty() && s.size() <= MaxHostLength) {
         u_long address = inet_addr(s.c_str());
-        if (address != INADDR_NONE) return address;
-        if (s == "255.255.255.255") return INADDR_NONE;
-        const hostent* host = gethostbyname(s.c_str());
-        if (host && host->h_addr_list[0]) {
-            std::memcpy(&address, host->h_addr_list[0], sizeof address);
-            return address;
-        }
+        if (address != INADDR_NONE || s == "255.255.255.255") return {IPv4Address(address)};
+        std::vector<TSocketAddress> found;
+        if (ResolveAddresses(s, found) == 0) return found;
     }
     throw ESocketException(Format("SetAddr: Cannot convert host address '%s'", {Text}));
 }
@@ -130,7 +137,14 @@ void TCustomWSocket::SetAddr(const String& Value)
     }
     FHostText = Value;
     FHaveAddr = false;
-    FSockAddr.sin_addr.s_addr = ResolveHost(Value);
+    FAddresses = ResolveHost(Value);
+    // The IPv4 side (UDP, and the address as IPv4 programs read it) takes the first IPv4 one.
+    FSockAddr.sin_addr.s_addr = INADDR_ANY;
+    for (const TSocketAddress& a : FAddresses) {
+        if (a.Family() != AF_INET) continue;
+        FSockAddr.sin_addr = reinterpret_cast<const sockaddr_in&>(a.Storage).sin_addr;
+        break;
+    }
     FHaveAddr = true;
 }
 
@@ -152,50 +166,38 @@ void TCustomWSocket::Connect()
         ReportError("Connect: No Protocol Specified");
         return;
     }
+    if (FSocketType == SOCK_DGRAM && FAddresses.front().Family() != AF_INET) {
+        ReportError("Connect: UDP takes IPv4 addresses only");
+        return;
+    }
     // Nothing of an earlier connection's TLS belongs to this one.
     SetTlsState(wsTlsNone);
+    FConnectFailures.clear();
+    FAttempt = 0;
+    FConnectDeadline = GetTickCount() + static_cast<DWORD>(FConnectTimeout) * 1000;
+    FAddressFamily = FSocketType == SOCK_STREAM ? FAddresses.front().Family() : AF_INET;
     FSocketHandle = socket(FAddressFamily, FSocketType, FTransportNumber);
     if (FSocketHandle == INVALID_SOCKET) {
         ReportSocketError("Connect (socket)");
         return;
     }
     MoveToState(wsOpened);
-    auto setOption = [this](int option, const void* value, int size, const char* name) {
-        if (setsockopt(FSocketHandle, SOL_SOCKET, option, static_cast<const char*>(value), size) == 0) return true;
-        ReportSocketError(name);
-        return false;
-    };
     if (FSocketType == SOCK_DGRAM) {
         BindAnyLocal();
         int32_t on = 1;
         if (FSockAddr.sin_addr.s_addr == INADDR_NONE
-            && !setOption(SO_BROADCAST, &on, sizeof on, "setsockopt(SO_BROADCAST)"))
+            && setsockopt(FSocketHandle, SOL_SOCKET, SO_BROADCAST, reinterpret_cast<const char*>(&on), sizeof on) != 0) {
+            ReportSocketError("setsockopt(SO_BROADCAST)");
             return;
-    } else {
-        linger hardClose = {1, 0};
-        int32_t on = -1;
-        if (!setOption(SO_LINGER, &hardClose, sizeof hardClose, "setsockopt(SO_LINGER)")) return;
-        if (!setOption(SO_KEEPALIVE, &on, sizeof on, "setsockopt(SO_KEEPALIVE)")) return;
-        if (!setOption(SO_REUSEADDR, &on, sizeof on, "setsockopt(SO_REUSEADDR)")) return;
+        }
     }
-    if (WSAAsyncSelect(FSocketHandle, FWindow->Handle(), WM_SOCKET_EVENT,
-                       FD_READ | FD_WRITE | FD_ACCEPT | FD_CONNECT | FD_CLOSE)
-        != 0) {
-        ReportSocketError("WSAAsyncSelect");
+    if (!PrepareSocket()) return;
+    if (FSocketType == SOCK_STREAM) {
+        ConnectAttempt();
         return;
     }
-    if (FSocketType == SOCK_DGRAM) {
-        MoveToState(wsConnected);
-        FireSessionConnected(0);
-        return;
-    }
-    if (connect(FSocketHandle, reinterpret_cast<const sockaddr*>(&FSockAddr), sizeof FSockAddr) == 0
-        || WSAGetLastError() == WSAEWOULDBLOCK) {
-        MoveToState(wsConnecting);
-        return;
-    }
-    FLastError = WSAGetLastError();
-    ReportSocketError("Connect");
+    MoveToState(wsConnected);
+    FireSessionConnected(0);
 }
 
 void TCustomWSocket::BindAnyLocal()

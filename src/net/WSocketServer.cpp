@@ -1,6 +1,8 @@
 // The server side (Listen, Accept, Dup), and the address and time-value queries.
 #include "net/WSocket.h"
 
+#include <cstring>
+
 namespace {
 
 // Connections the platform holds for Accept.
@@ -20,12 +22,28 @@ int TCustomWSocket::Listen()
     if (!FHavePort) return refuse("listen: port not assigned");
     if (!FHaveProto) return refuse("listen: protocol not assigned");
     if (!FHaveAddr) return refuse("listen: address not assigned");
+    // A name with an IPv4 address listens there, as it always did; an IPv6 address or a name
+    // for IPv6 alone listens on IPv6.
+    const bool v6 = FSocketType == SOCK_STREAM && FSockAddr.sin_addr.s_addr == INADDR_ANY
+                    && FAddresses.front().Family() == AF_INET6;
+    if (v6) FAddressFamily = AF_INET6;
     FSocketHandle = socket(FAddressFamily, FSocketType, FTransportNumber);
     if (FSocketHandle == INVALID_SOCKET) {
         ReportSocketError("socket");
         return -1;
     }
-    if (bind(FSocketHandle, reinterpret_cast<const sockaddr*>(&FSockAddr), sizeof FSockAddr) != 0) {
+    TSocketAddress local;
+    if (v6) {
+        local = FAddresses.front();
+        local.SetPort(FSockAddr.sin_port);
+        // "::" listens on both families; any other IPv6 address on IPv6 alone.
+        DWORD v6Only = IN6_IS_ADDR_UNSPECIFIED(&reinterpret_cast<const sockaddr_in6&>(local.Storage).sin6_addr) ? 0 : 1;
+        setsockopt(FSocketHandle, IPPROTO_IPV6, IPV6_V6ONLY, reinterpret_cast<const char*>(&v6Only), sizeof v6Only);
+    } else {
+        std::memcpy(&local.Storage, &FSockAddr, sizeof FSockAddr);
+        local.Length = sizeof FSockAddr;
+    }
+    if (bind(FSocketHandle, local.Get(), local.Length) != 0) {
         // The handle goes before the report, which may raise.
         int error = WSAGetLastError();
         closesocket(FSocketHandle);
@@ -58,12 +76,14 @@ SOCKET TCustomWSocket::Accept()
         ReportSocketError("not a listening socket");
         return INVALID_SOCKET;
     }
-    int length = sizeof FSockAddr;
-    FAcceptedHandle = accept(FSocketHandle, reinterpret_cast<sockaddr*>(&FSockAddr), &length);
+    TSocketAddress peer;
+    peer.Length = sizeof peer.Storage;
+    FAcceptedHandle = accept(FSocketHandle, peer.Get(), &peer.Length);
     if (FAcceptedHandle == INVALID_SOCKET) {
         ReportSocketError("Accept");
         return INVALID_SOCKET;
     }
+    if (peer.Family() == AF_INET) FSockAddr = reinterpret_cast<const sockaddr_in&>(peer.Storage);
     return FAcceptedHandle;
 }
 
@@ -95,13 +115,13 @@ void TCustomWSocket::Dup(SOCKET NewHandle)
 String TCustomWSocket::GetPeerName()
 {
     if (FState != wsConnected) return "error";
-    sockaddr_in peer = {};
-    int length = sizeof peer;
-    if (getpeername(FSocketHandle, reinterpret_cast<sockaddr*>(&peer), &length) != 0) {
+    TSocketAddress peer;
+    peer.Length = sizeof peer.Storage;
+    if (getpeername(FSocketHandle, peer.Get(), &peer.Length) != 0) {
         ReportSocketError("GetPeerName");
         return "error";
     }
-    return inet_ntoa(peer.sin_addr);
+    return peer.Text();
 }
 
 int TCustomWSocket::GetPeerSockAddr(sockaddr_in& Name, int NameLen)
@@ -113,10 +133,11 @@ int TCustomWSocket::GetPeerSockAddr(sockaddr_in& Name, int NameLen)
 String TCustomWSocket::GetLocalPort()
 {
     if (FState != wsBound && FState != wsConnected && FState != wsListening) return "error";
-    sockaddr_in local = {};
-    int length = sizeof local;
-    if (getsockname(FSocketHandle, reinterpret_cast<sockaddr*>(&local), &length) != 0) return "error";
-    return Format("%d", {ntohs(local.sin_port)});
+    // Both families keep the port in the same place.
+    TSocketAddress local;
+    local.Length = sizeof local.Storage;
+    if (getsockname(FSocketHandle, local.Get(), &local.Length) != 0) return "error";
+    return Format("%d", {ntohs(reinterpret_cast<const sockaddr_in&>(local.Storage).sin_port)});
 }
 
 int TCustomWSocket::GetLocalSockAddr(sockaddr_in& Name, int& NameLen)

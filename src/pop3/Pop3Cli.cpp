@@ -212,6 +212,13 @@ bool TPop3Client::FailReceiveTimeout()
     return false;
 }
 
+String TPop3Client::AnsweringAddress() const
+{
+    if (FWSocket->AddressCount() < 2) return "";
+    const String failures = FWSocket->ConnectFailures();
+    return " " + FWSocket->GetPeerName() + (failures.empty() ? "" : " (" + failures + ")");
+}
+
 bool TPop3Client::Connect()
 {
     FTimeStamp.clear();
@@ -230,6 +237,7 @@ bool TPop3Client::Connect()
         FWSocket->SetTlsCAFile(FCAFile);
         FWSocket->SetTlsTrustedFingerprint(FTrustedCertificate);
         FWSocket->OnDataAvailable = nullptr;
+        FWSocket->SetConnectTimeout(FTimeOut);
         FWSocket->Connect();
     } catch (const ESocketException& E) {
         // A connect() refused at once leaves the new socket open, which would refuse the next
@@ -240,11 +248,13 @@ bool TPop3Client::Connect()
     if (!FWSocket->Wait(FTimeOut, wsConnected)) {
         // A TLS failure says which check failed.
         const String& tls = FWSocket->TlsError();
-        Fail(tls.empty() ? "-ERR Can't connect to host '" + FHost + "'" : "-ERR " + tls);
+        // A name with several addresses says what became of each.
+        const String tried = FWSocket->AddressCount() > 1 ? " (" + FWSocket->ConnectFailures() + ")" : "";
+        Fail(tls.empty() ? "-ERR Can't connect to host '" + FHost + "'" + tried : "-ERR " + tls);
         FWSocket->Close();
         return false;
     }
-    Display("Connected with POP3 server");
+    Display("Connected with POP3 server" + AnsweringAddress());
     if (FWSocket->TlsActive()) Display("TLS: " + FWSocket->TlsDescription());
     // A greeting cut short by the time limit is no greeting: its rest would answer USER.
     if (!GetResponse() || FTimedOut) {

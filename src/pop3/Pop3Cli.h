@@ -151,6 +151,8 @@ private:
     // The one way the protocol state changes. It follows the connection: once that is gone the
     // session is disconnected, whatever the last reply said, and the change fails.
     bool SetProtocolState(TPop3State NewState);
+    // " <address> (<those tried before>)" for a host with several addresses, else "".
+    String AnsweringAddress() const;
     // STLS and the handshake after it; false, with the connection closed, unless both succeed.
     bool StartTls();
     // One command and its status reply.

@@ -541,6 +541,13 @@ TEST(ServerAddress, AHostAsTypedOrAPop3Url)
         {"pop3://10.0.0.7:2110", "10.0.0.7", "2110", pop3Plain, true},
         {"pop3s://", "", "995", pop3Tls, true},
         {"imap://mail.example", "imap://mail.example", "", pop3Plain, false},
+        {"[2001:db8::1]", "2001:db8::1", "pop3", pop3Plain, true},
+        {"[::1]:110", "::1", "110", pop3Plain, true},
+        {"pop3s://[::1]:995", "::1", "995", pop3Tls, true},
+        {"pop3://[::1]", "::1", "pop3", pop3Plain, true},
+        {"pop3s://[2001:db8::7]/", "2001:db8::7", "995", pop3Tls, true},
+        {"[::1]x", "[::1]x", "", pop3Plain, false},
+        {"[::1]:", "[::1]:", "", pop3Plain, false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -630,8 +637,23 @@ TEST_F(WindowTest, APop3sUrlLogsInOverTls)
     RunButton(form->ListAllButton, "List All ok");
     Lines got = Transcript();
     ASSERT_GT(got.size(), 2u);
-    EXPECT_EQ(got[0], "Connected with POP3 server");
+    EXPECT_EQ(got[0], "Connected with POP3 server ::1");  // localhost: ::1, then 127.0.0.1
     EXPECT_EQ(got[1].rfind("TLS: TLS 1.", 0), 0u) << got[1];
+    EXPECT_NE(std::find(got.begin(), got.end(), "< +OK Logged in."), got.end());
+    EXPECT_EQ(got.back(), "*** List End ***");
+    RunButton(form->DisconnectButton, "Quit ok");
+}
+
+// An IPv6 address in brackets, with the service's own port: nothing but ::1 can answer.
+TEST_F(WindowTest, APop3UrlWithAnIPv6AddressListsTheMailbox)
+{
+    TypeInto(form->HostEdit, "pop3://[::1]");
+    TypeInto(form->UserNameEdit, kPop3Small.user);
+    TypeInto(form->PassWordEdit, kPop3Small.pass);
+    RunButton(form->ListAllButton, "List All ok");
+    Lines got = Transcript();
+    ASSERT_GT(got.size(), 2u);
+    EXPECT_EQ(got[0], "Connected with POP3 server");
     EXPECT_NE(std::find(got.begin(), got.end(), "< +OK Logged in."), got.end());
     EXPECT_EQ(got.back(), "*** List End ***");
     RunButton(form->DisconnectButton, "Quit ok");

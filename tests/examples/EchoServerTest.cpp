@@ -16,15 +16,16 @@ namespace {
 // test's thread meanwhile.
 class TClient {
 public:
-    explicit TClient(u_short port) : FSocket(socket(AF_INET, SOCK_STREAM, 0))
+    explicit TClient(u_short port, const char* address = "127.0.0.1")
     {
+        TSocketAddress to;
+        std::vector<TSocketAddress> found;
+        if (ResolveAddresses(address, found) == 0) to = found.front();
+        to.SetPort(htons(port));
+        FSocket = socket(to.Family(), SOCK_STREAM, 0);
         DWORD limit = 10000;
         setsockopt(FSocket, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&limit), sizeof limit);
-        sockaddr_in to = {};
-        to.sin_family = AF_INET;
-        to.sin_addr.s_addr = inet_addr("127.0.0.1");
-        to.sin_port = htons(port);
-        FConnected = connect(FSocket, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
+        FConnected = connect(FSocket, to.Get(), to.Length) == 0;
     }
     ~TClient()
     {
@@ -61,7 +62,7 @@ public:
     }
 
 private:
-    SOCKET FSocket;
+    SOCKET FSocket = INVALID_SOCKET;
     bool FConnected = false;
 };
 
@@ -91,10 +92,11 @@ private:
 
 }  // namespace
 
+// One over IPv4, one over IPv6: the server listens on both.
 TEST_F(EchoServerTest, TwoClientsAtOnceEachGetTheirOwnLinesBack)
 {
     TClient first(FPort);
-    TClient second(FPort);
+    TClient second(FPort, "::1");
     ASSERT_TRUE(first.Connected());
     ASSERT_TRUE(second.Connected());
     auto one = first.Converse({"alpha\r\n", "be", "ta\r\ngam", "ma\r\n"}, 20);

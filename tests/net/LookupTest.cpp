@@ -2,16 +2,12 @@
 // become pending.
 #include "SocketTestKit.h"
 
-#include <cstring>
-
 namespace {
 
 class TLookupProbe : public TProbeSocket {
 public:
     using TProbeSocket::TProbeSocket;
-    bool Pending() const { return FLookupHandle != nullptr; }
-    // Cancelled look-ups whose late answers have not come yet.
-    size_t Unanswered() const { return FCancelledLookups.Count(); }
+    bool Pending() const { return FLookupTask != 0; }
     void PostLookupDone(WPARAM task, WORD error = 0)
     {
         PostMessageA(FWindow->Handle(), WM_LOOKUP_DONE, task, WSAMAKEASYNCREPLY(0, error));
@@ -31,16 +27,21 @@ struct TLookupLog {
     void Error(TObject*) { Events.push_back("Error"); }
 };
 
-// The addresses the platform gives for `name` when asked directly, in its order.
+// The addresses of both families the platform gives for `name` when asked directly, in its order.
 std::vector<std::string> AddressesOf(const std::string& name)
 {
     std::vector<std::string> addresses;
-    const hostent* entry = gethostbyname(name.c_str());
-    for (char** a = entry ? entry->h_addr_list : nullptr; a && *a; ++a) {
-        in_addr address;
-        std::memcpy(&address, *a, sizeof address);
-        addresses.push_back(inet_ntoa(address));
+    addrinfo hints = {};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(name.c_str(), nullptr, &hints, &found) != 0) return addresses;
+    for (addrinfo* a = found; a; a = a->ai_next) {
+        char text[NI_MAXHOST] = {};
+        getnameinfo(a->ai_addr, static_cast<int>(a->ai_addrlen), text, sizeof text, nullptr, 0, NI_NUMERICHOST);
+        addresses.push_back(text);
     }
+    freeaddrinfo(found);
     return addresses;
 }
 
@@ -69,11 +70,12 @@ std::string NameWithSeveralAddresses()
 
 class LookupTest : public SocketTest {
 protected:
-    // Lets the late answers to cancelled look-ups come (the platform may answer them), so that
-    // a test sees what they do.
-    static void LetLateAnswersCome(const TLookupProbe& socket)
+    // Lets the late answers to cancelled look-ups come (their threads answer them all), so
+    // that a test sees what they do.
+    static void LetLateAnswersCome()
     {
-        PumpUntil([&] { return socket.Unanswered() == 0; }, 3000);
+        PumpUntil([] { return RunningHostLookups() == 0; }, 3000);
+        PumpUntil([] { return false; }, 100);
     }
 
     TLookupLog FLog;
@@ -112,6 +114,36 @@ TEST_F(LookupTest, ADottedAddressIsAnsweredWithinTheCall)
     EXPECT_EQ("192.0.2.17", FSocket.DnsResult());
     EXPECT_EQ(0, FSocket.DnsResultList()->Count());
     EXPECT_FALSE(FSocket.Pending());
+}
+
+TEST_F(LookupTest, AnIPv6AddressIsAnsweredWithinTheCall)
+{
+    FLog.Attach(FSocket);
+    FSocket.LookupHost("2001:DB8:0::17");
+    EXPECT_EQ(std::vector<std::string>{"DnsLookupDone 0"}, FLog.Events);
+    EXPECT_EQ("2001:db8::17", FSocket.DnsResult());
+    EXPECT_FALSE(FSocket.Pending());
+}
+
+TEST_F(LookupTest, ANameGivesItsIPv6AndIPv4AddressesInTheResolversOrder)
+{
+    FLog.Attach(FSocket);
+    FSocket.LookupHost("dual-stack.test");
+    ASSERT_TRUE(PumpUntil([&] { return !FLog.Events.empty(); }));
+    EXPECT_EQ(std::vector<std::string>{"DnsLookupDone 0"}, FLog.Events);
+    EXPECT_EQ((std::vector<std::string>{"::1", "127.0.0.1"}), Lines(FSocket.DnsResultList()));
+    EXPECT_EQ("::1", FSocket.DnsResult());
+}
+
+TEST_F(LookupTest, AnUnknownNameIsAnsweredWithTheError)
+{
+    FLog.Attach(FSocket);
+    FSocket.LookupHost("no-such-name.test");
+    ASSERT_TRUE(PumpUntil([&] { return !FLog.Events.empty(); }));
+    // "Host not found", or "try again" where the resolver's name server does not answer.
+    ASSERT_EQ(1u, FLog.Events.size());
+    EXPECT_TRUE(FLog.Events[0] == "DnsLookupDone 11001" || FLog.Events[0] == "DnsLookupDone 11002") << FLog.Events[0];
+    EXPECT_EQ(0, FSocket.DnsResultList()->Count());
 }
 
 TEST_F(LookupTest, TheBroadcastAddressGoesToTheAsynchronousLookUp)
@@ -161,7 +193,7 @@ TEST_F(LookupTest, ASecondLookUpReplacesThePendingOneSilently)
     FSocket.LookupHost("localhost");
     EXPECT_TRUE(FLog.Events.empty());
     ASSERT_TRUE(PumpUntil([&] { return !FLog.Events.empty(); }));
-    LetLateAnswersCome(FSocket);
+    LetLateAnswersCome();
     EXPECT_EQ(std::vector<std::string>{"DnsLookupDone 0"}, FLog.Events);
     EXPECT_EQ(expected, Lines(FSocket.DnsResultList()));
 }
@@ -175,7 +207,7 @@ TEST_F(LookupTest, CancelLookupAnswersAtOnceAndTheLateAnswerIsDropped)
     FSocket.CancelLookup();
     EXPECT_EQ(std::vector<std::string>{"DnsLookupDone 10004"}, FLog.Events);
     EXPECT_FALSE(FSocket.Pending());
-    LetLateAnswersCome(FSocket);
+    LetLateAnswersCome();
     PumpUntil([] { return false; }, 200);
     EXPECT_EQ(std::vector<std::string>{"DnsLookupDone 10004"}, FLog.Events);
     EXPECT_EQ("", FSocket.DnsResult());

@@ -139,6 +139,13 @@ TEST(TlsCertificate, EachFaultIsNamed)
         {"chain", "localhost", ""},
         {"other-name", "localhost", "the certificate is not for the name localhost"},
         {"good", "mail.example", "the certificate is not for the name mail.example"},
+        // A server typed as an address: the certificate's IP address entries, whatever the platform matches.
+        {"good", "127.0.0.1", ""},
+        {"good", "::1", ""},
+        {"good", "0:0::1", ""},
+        {"good", "127.0.0.2", "the certificate is not for the name 127.0.0.2"},
+        {"chain", "127.0.0.1", "the certificate is not for the name 127.0.0.1"},
+        {"chain", "::1", "the certificate is not for the name ::1"},
         {"expired", "localhost", "the certificate has expired or is not valid yet"},
         {"unknown", "localhost", "the certificate's issuer is not trusted"},
         {"partial", "localhost", "the certificate's chain is incomplete (issuer unknown)"},

@@ -9,6 +9,7 @@
 
 #include "classlib/Published.h"
 #include "pop3/Pop3Cli.h"
+#include "support/Pop3ClientTest.h"
 #include "support/Pop3Server.h"
 #include "support/ScriptedPeer.h"
 #include "support/TlsServer.h"
@@ -25,21 +26,12 @@ String CAFile()
     return Pop3ServerFile(dir ? dir : "", "pki\\ca.pem");
 }
 
-class Pop3TlsTest : public testing::Test {
+class Pop3TlsTest : public Pop3ClientTest {
 protected:
     Pop3TlsTest()
     {
-        wait = new TWait(&owner);
-        client = new TPop3Client(&owner);
-        client->SetWait(wait);
-        client->SetTimeOut(30);
         client->SetUserName(kPop3Secure.user);
         client->SetPassWord(kPop3Secure.pass);
-        client->OnDisplay = TPop3Display::Of(display);
-    }
-    ~Pop3TlsTest() override
-    {
-        for (const String& line : transcript) EXPECT_EQ(line.find(client->PassWord()), String::npos) << line;
     }
 
     void Serve(TPop3Security security)
@@ -72,14 +64,6 @@ protected:
         }
         return plain;
     }
-
-    TComponent owner{nullptr};
-    TWait* wait = nullptr;
-    TPop3Client* client = nullptr;
-    Lines transcript;
-    std::function<void(TObject*, const String&)> display = [this](TObject*, const String& msg) {
-        transcript.push_back(msg);
-    };
 };
 
 // The same session over pop3s, over STLS and in plain text: the TLS steps are the only

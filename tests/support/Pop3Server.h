@@ -43,9 +43,9 @@ inline std::string Pop3ServerFile(const char* dir, const char* name) {
   return path + name;
 }
 
-// The server's port (or with tls, its port for POP3 over TLS), or 0 with the reason in *why
-// (or on stderr when why is null).
-inline int Pop3ServerPort(std::string* why = nullptr, bool tls = false) {
+// The port in the server's file `name` ("port", "tls-port", "ipv4-port"), or 0 with the reason
+// in *why (or on stderr when why is null).
+inline int Pop3ServerPortIn(const char* name, std::string* why) {
   std::string problem;
   int port = 0;
   const char* dir = std::getenv("POP3_SERVER_DIR");
@@ -53,7 +53,7 @@ inline int Pop3ServerPort(std::string* why = nullptr, bool tls = false) {
     problem = "POP3_SERVER_DIR is not set: run the test through ctest, or start scripts/pop3-server "
               "and set POP3_SERVER_DIR to its folder";
   } else {
-    std::string file = Pop3ServerFile(dir, tls ? "tls-port" : "port");
+    std::string file = Pop3ServerFile(dir, name);
     if (std::FILE* f = std::fopen(file.c_str(), "r")) {
       if (std::fscanf(f, "%d", &port) != 1 || port <= 0 || port > 65535) {
         port = 0;
@@ -71,4 +71,9 @@ inline int Pop3ServerPort(std::string* why = nullptr, bool tls = false) {
       std::fprintf(stderr, "Pop3ServerPort: %s\n", problem.c_str());
   }
   return port;
+}
+
+// The server's port on 127.0.0.1 and ::1 (or with tls, its port for POP3 over TLS).
+inline int Pop3ServerPort(std::string* why = nullptr, bool tls = false) {
+  return Pop3ServerPortIn(tls ? "tls-port" : "port", why);
 }
