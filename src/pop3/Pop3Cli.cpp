@@ -3,6 +3,7 @@
 #include "classlib/Application.h"
 #include "classlib/Published.h"
 #include "net/WSocket.h"
+#include "pop3/Pop3ResponseCode.h"
 #include "pop3/Pop3Text.h"
 #include "wait/Wait.h"
 
@@ -154,12 +155,17 @@ bool TPop3Client::SetProtocolState(TPop3State NewState)
 
 bool TPop3Client::SendCommand(const String& Command)
 {
+    return SendLine(Command, Pop3Text::CommandEcho(Command));
+}
+
+bool TPop3Client::SendLine(const String& Command, const String& Echo)
+{
     if (!Pop3Text::IsSingleLine(Command)) {
         // Only the command word is named, up to the break: the rest may be the password.
         return Fail("-ERR " + Command.substr(0, Command.find_first_of(String(" \r\n\0", 4))) +
                     " not sent: its text holds a line break or a NUL character");
     }
-    Display(Pop3Text::CommandEcho(Command));
+    Display(Echo);
     Application->ProcessMessages();  // show the echo before blocking
     // The server may have closed meanwhile, right after its last reply.
     if (FWSocket->State() != wsConnected) return Fail(LostConnection);
@@ -169,6 +175,12 @@ bool TPop3Client::SendCommand(const String& Command)
 
 bool TPop3Client::GetResponse()
 {
+    ReadResponse();
+    return ShowResponse();
+}
+
+void TPop3Client::ReadResponse()
+{
     // A status line longer than the socket's line limit comes in pieces, all of this reply.
     FLastResponse.clear();
     do {
@@ -177,8 +189,16 @@ bool TPop3Client::GetResponse()
         FWSocket->ReadLine(FTimeOut, piece);
         FLastResponse += piece;
     } while (FLineTooLong);
+}
+
+bool TPop3Client::ShowResponse()
+{
     Display("< " + FLastResponse);
-    return !FLastResponse.empty() && FLastResponse[0] == '+';
+    const bool positive = !FLastResponse.empty() && FLastResponse[0] == '+';
+    FLastResponseCode = positive ? "" : Pop3Text::ResponseCode(FLastResponse);
+    const String explanation = Pop3Text::ResponseCodeExplanation(FLastResponseCode);
+    if (!explanation.empty()) Display("Response code [" + FLastResponseCode + "]: " + explanation);
+    return positive;
 }
 
 bool TPop3Client::Exchange(const String& Command)
@@ -206,6 +226,7 @@ bool TPop3Client::Connect()
     FTimedOut = false;
     if (FProtocolState != pop3Disconnected) return true;
     FErrorMessage.clear();
+    FCapabilities.Clear();  // a new session may offer other things
     if (FHost.empty()) return Fail("-ERR No host specified");
     if (!Pop3Text::IsSingleLine(FHost)) return Fail("-ERR Host name holds a line break or a NUL character");
     try {
@@ -309,7 +330,7 @@ void TPop3Client::WaitTimeout(TObject*)
 
 bool TPop3Client::TransactionCommand(const String& Name, const String& Arg)
 {
-    if (FProtocolState < pop3Transaction && !(FLogInWithApop ? Apop() : Pass())) return false;
+    if (FProtocolState < pop3Transaction && !LogIn()) return false;
     if (FProtocolState != pop3Transaction) return Fail("-ERR " + Name + " command invalid now");
     return Exchange(Arg.empty() ? Name : Name + " " + Arg);
 }

@@ -23,9 +23,32 @@ enum TPop3State : uint8_t {
 // upgraded by STLS right after the greeting (RFC 2595).
 enum TPop3Security : uint8_t { pop3Plain, pop3Tls, pop3StartTls };
 
+// The log-in that commands run by themselves: USER and PASS, APOP, AUTH with one SASL
+// mechanism (RFC 5034), or Automatic: AUTH with the strongest mechanism that CAPA lists and the
+// client may choose by itself, or USER and PASS when CAPA lists none.
+enum TPop3LogInMethod : uint8_t {
+    pop3UserPass,
+    pop3Apop,
+    pop3SaslPlain,
+    pop3SaslLogin,
+    pop3SaslCramMd5,
+    pop3SaslScramSha1,
+    pop3SaslScramSha256,
+    pop3SaslXOAuth2,
+    pop3SaslOAuthBearer,
+    pop3Automatic,
+};
+// How a method is called where users see it: "USER/PASS", "APOP", the mechanism's name, "Automatic".
+String Pop3LogInMethodText(TPop3LogInMethod Method);
+
+// Whether AUTH carries the client's first response itself (RFC 5034): when the command line
+// stays within 255 octets, never (the response follows the server's "+"), or always.
+enum TPop3InitialResponse : uint8_t { pop3InitialResponseIfFits, pop3InitialResponseNever, pop3InitialResponseAlways };
+
 class TIdentMap;
 extern const TIdentMap Pop3StateNames;     // for the published ProtocolState
 extern const TIdentMap Pop3SecurityNames;  // for the published Security
+class TSaslMechanism;
 
 using TPop3Display = TMethod<void(TObject* Sender, const String& Msg)>;
 
@@ -61,6 +84,10 @@ public:
     // APOP: the log-in with the digest of the greeting's time stamp and PassWord, in place of
     // USER and PASS.
     bool Apop();
+    // AUTH (RFC 5034) with the SASL mechanism that LogInMethod names, or with the strongest
+    // one that CAPA lists when it names none; the session is closed when the server's part of
+    // the exchange does not check out.
+    bool Auth();
     // One command line as a user typed it; the reply's data lines, when the command has them,
     // go to OnDisplay as they are.
     bool SendRaw(const String& Line);
@@ -99,9 +126,21 @@ public:
     // The SHA-256 fingerprint of one certificate the user trusts for Host whatever its checks say.
     const String& TrustedCertificate() const { return FTrustedCertificate; }
     void SetTrustedCertificate(const String& value) { FTrustedCertificate = value; }
-    // The log-in that commands run by themselves: APOP instead of USER and PASS.
-    bool LogInWithApop() const { return FLogInWithApop; }
-    void SetLogInWithApop(bool value) { FLogInWithApop = value; }
+    TPop3LogInMethod LogInMethod() const { return FLogInMethod; }
+    void SetLogInMethod(TPop3LogInMethod value) { FLogInMethod = value; }
+    // The window's APOP switch: APOP, or USER and PASS.
+    bool LogInWithApop() const { return FLogInMethod == pop3Apop; }
+    void SetLogInWithApop(bool value) { FLogInMethod = value ? pop3Apop : pop3UserPass; }
+    // The OAuth 2.0 bearer token for XOAUTH2 and OAUTHBEARER; a secret like PassWord.
+    const String& Token() const { return FToken; }
+    void SetToken(const String& value) { FToken = value; }
+    TPop3InitialResponse InitialResponse() const { return FInitialResponse; }
+    void SetInitialResponse(TPop3InitialResponse value) { FInitialResponse = value; }
+    // The identity PLAIN asks to act as; "" for the user's own.
+    const String& AuthorizationId() const { return FAuthorizationId; }
+    void SetAuthorizationId(const String& value) { FAuthorizationId = value; }
+    // The response code of the last status reply ("IN-USE" of "-ERR [IN-USE] ..."), or "".
+    const String& LastResponseCode() const { return FLastResponseCode; }
     // The greeting's "<...>" part, for APOP.
     const String& TimeStamp() const { return FTimeStamp; }
     // What the last CAPA listed, a capability a line.
@@ -125,7 +164,7 @@ protected:
     virtual void Display(const String& Msg);
     // Sends one command line; false, with nothing sent, when the text would not stay one line.
     bool SendCommand(const String& Command);
-    // Reads one reply line into LastResponse; true when it begins with "+".
+    // Reads one reply line into LastResponse and shows it; true when it begins with "+".
     bool GetResponse();
     // The log-in gate and the exchange shared by LIST, TOP and DELE.
     bool TransactionCommand(const String& Name, const String& Arg);
@@ -134,6 +173,20 @@ protected:
     bool MultiLineResponse(TNotifyEvent OnBegin, TNotifyEvent OnLine, TNotifyEvent OnEnd, TNotifyEvent Parser);
 
 private:
+    // SendCommand with the transcript line given.
+    bool SendLine(const String& Line, const String& Echo);
+    // The two halves of GetResponse; ShowResponse also explains the reply's response code.
+    void ReadResponse();
+    bool ShowResponse();
+    // The log-in that LogInMethod asks for.
+    bool LogIn();
+    String AutomaticMechanism();
+    bool AuthWith(const String& Mechanism);
+    bool AuthExchange(TSaslMechanism& Mechanism);
+    // Refuses the server's part of a SASL exchange: the reason shown, the exchange cancelled
+    // when it is still running, and the session closed.
+    bool RefuseServer(const String& Why, bool Cancel);
+
     void WSocketSessionClosed(TObject* Sender, uint16_t Error);
     void WSocketLineTooLong(TObject* Sender);
     void WaitTimeout(TObject* Sender);
@@ -177,7 +230,11 @@ private:
     String FCAFile;
     String FTrustedCertificate;
     TStringList FCapabilities;
-    bool FLogInWithApop = false;
+    TPop3LogInMethod FLogInMethod = pop3UserPass;
+    String FToken;
+    TPop3InitialResponse FInitialResponse = pop3InitialResponseIfFits;
+    String FAuthorizationId;
+    String FLastResponseCode;
 };
 
 // Makes TPop3Client known to stored descriptions.

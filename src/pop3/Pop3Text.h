@@ -33,8 +33,8 @@ void Unstuff(String& line);
 bool IsSingleLine(const String& text);
 
 // The transcript line for a command: PASS (in any case) shows a mask of fixed width in place of
-// the password, and APOP in place of its digest, so that neither the secret nor its length is
-// shown.
+// the password, APOP in place of its digest and AUTH in place of its initial response, so that
+// neither the secret nor its length is shown.
 String CommandEcho(const String& command);
 
 // A command line's first word in capitals ("list 3" gives "LIST").

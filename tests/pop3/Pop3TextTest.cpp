@@ -168,6 +168,10 @@ TEST(Pop3Text, CommandEchoMasksThePasswordWithAFixedMask)
         {"PASSWORD x", "> PASSWORD x"},
         {"APOP mrose c4c9334bac560ecc979e58001b3e22fb", "> APOP mrose ****"},
         {"apop c4c9334bac560ecc979e58001b3e22fb", "> apop ****"},
+        {"AUTH PLAIN AHRpbQB0YW5zdGFhZg==", "> AUTH PLAIN ****"},
+        {"auth xoauth2 dXNlcj0BAQ==", "> auth xoauth2 ****"},
+        {"AUTH CRAM-MD5", "> AUTH CRAM-MD5"},
+        {"AUTH", "> AUTH"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.echo, CommandEcho(c.command)) << '"' << c.command << '"';
 }
