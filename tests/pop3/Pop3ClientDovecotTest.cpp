@@ -262,9 +262,12 @@ TEST_F(Pop3DovecotTest, WrongPassword)
     client->SetPassWord("not-the-password");
     EXPECT_FALSE(client->Pass());
     EXPECT_EQ(client->ProtocolState(), pop3WaitingPass);
-    EXPECT_EQ(client->LastResponse().substr(0, 4), "-ERR");
-    EXPECT_EQ(transcript.back(), "< " + client->LastResponse());
-    EXPECT_EQ(transcript.at(transcript.size() - 2), "> PASS ****");
+    EXPECT_EQ(client->LastResponse(), "-ERR [AUTH] Authentication failed.");
+    EXPECT_EQ(client->LastResponseCode(), "AUTH");
+    // The reply, then what its response code means.
+    EXPECT_EQ(transcript.back().substr(0, 22), "Response code [AUTH]: ");
+    EXPECT_EQ(transcript.at(transcript.size() - 2), "< " + client->LastResponse());
+    EXPECT_EQ(transcript.at(transcript.size() - 3), "> PASS ****");
 
     // A second try sends PASS at once, without USER (which Dovecot wants again).
     transcript.clear();
