@@ -143,7 +143,7 @@ public:
     const String& LastResponseCode() const { return FLastResponseCode; }
     // The greeting's "<...>" part, for APOP.
     const String& TimeStamp() const { return FTimeStamp; }
-    // What the last CAPA listed, a capability a line.
+    // What CAPA listed in this session, a capability a line.
     const TStringList& Capabilities() const { return FCapabilities; }
 
     TPop3Display OnDisplay;
