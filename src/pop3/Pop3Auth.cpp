@@ -25,6 +25,7 @@ const TMethodInfo kMethods[] = {
     {"OAUTHBEARER", "OAUTHBEARER"},
     {"Automatic", ""},
 };
+static_assert(sizeof kMethods / sizeof kMethods[0] == pop3Automatic + 1, "one entry a log-in method");
 
 // A command line may not be longer, CR LF included (RFC 2449).
 const size_t kMaxCommandLine = 255;

@@ -88,6 +88,8 @@ public:
     // one that CAPA lists when it names none; the session is closed when the server's part of
     // the exchange does not check out.
     bool Auth();
+    // The log-in that LogInMethod asks for, as every command that needs one runs it by itself.
+    bool LogIn();
     // One command line as a user typed it; the reply's data lines, when the command has them,
     // go to OnDisplay as they are.
     bool SendRaw(const String& Line);
@@ -178,8 +180,6 @@ private:
     // The two halves of GetResponse; ShowResponse also explains the reply's response code.
     void ReadResponse();
     bool ShowResponse();
-    // The log-in that LogInMethod asks for.
-    bool LogIn();
     String AutomaticMechanism();
     bool AuthWith(const String& Mechanism);
     bool AuthExchange(TSaslMechanism& Mechanism);
