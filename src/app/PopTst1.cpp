@@ -7,11 +7,12 @@
 #include "app/CommandDialog.h"
 #include "app/ServerAddress.h"
 #include "app/Settings.h"
+#include "app/Transcript.h"
 #include "caption/VexaCap.h"
+#include "classlib/Application.h"
 #include "classlib/Bevel.h"
 #include "classlib/Button.h"
 #include "classlib/Edit.h"
-#include "classlib/IniFiles.h"
 #include "classlib/Label.h"
 #include "classlib/Memo.h"
 #include "classlib/Panel.h"
@@ -32,36 +33,19 @@ void RegisterExerciserComponents()
     RegisterComponentClass<TPOP3ExcercizerForm>("TPOP3ExcercizerForm");
 }
 
+const TPOP3ExcercizerForm::TMenuItem TPOP3ExcercizerForm::MenuItems[] = {
+    {cmMessageCount, "Message &Count\tCtrl+M", 'M', &TPOP3ExcercizerForm::MessageCount},
+    {cmUniqueIds, "&Unique IDs\tCtrl+U", 'U', &TPOP3ExcercizerForm::UniqueIds},
+    {cmRetrieveMessage, "Re&trieve Message\tCtrl+R", 'R', &TPOP3ExcercizerForm::RetrieveMessage},
+    {cmCapabilities, "Ca&pabilities\tCtrl+P", 'P', &TPOP3ExcercizerForm::Capabilities},
+    {cmSendCommand, "&Send Command...\tCtrl+E", 'E', &TPOP3ExcercizerForm::SendCommandLine},
+    {cmCopyTranscript, "C&opy Transcript\tCtrl+Shift+C", 'C', &TPOP3ExcercizerForm::CopyTranscript},
+    {cmSaveTranscript, "S&ave Transcript...\tCtrl+S", 'S', &TPOP3ExcercizerForm::SaveTranscriptAs},
+    {cmClearTranscript, "Cl&ear Transcript\tCtrl+L", 'L', &TPOP3ExcercizerForm::ClearTranscript},
+    {cmApopLogIn, "APOP &Log-in", 0, &TPOP3ExcercizerForm::ToggleApopLogIn},
+};
+
 namespace {
-
-const String kSection = "Data";
-const String kHostKey = "Host";
-const String kUserNameKey = "UserName";
-// In a section named after the host: "1" for STLS on pop3:// URLs, a CA file for its
-// certificate, the fingerprint of a certificate the user trusts.
-const String kStartTlsKey = "StartTls";
-const String kCAFileKey = "CAFile";
-const String kTrustedCertificateKey = "TrustedCertificate";
-// In "Data": "1" when the window logs in with APOP.
-const String kApopKey = "Apop";
-
-// The window menu's items below its separator: their mnemonics and their keys.
-struct TMenuItem {
-    WPARAM Command;
-    const char* Text;
-    WORD Key;  // with Ctrl; 0 for none
-};
-const TMenuItem MenuItems[] = {
-    {TPOP3ExcercizerForm::cmMessageCount, "Message &Count\tCtrl+M", 'M'},
-    {TPOP3ExcercizerForm::cmUniqueIds, "&Unique IDs\tCtrl+U", 'U'},
-    {TPOP3ExcercizerForm::cmRetrieveMessage, "Re&trieve Message\tCtrl+R", 'R'},
-    {TPOP3ExcercizerForm::cmCapabilities, "Ca&pabilities\tCtrl+P", 'P'},
-    {TPOP3ExcercizerForm::cmSendCommand, "&Send Command...\tCtrl+E", 'E'},
-    {TPOP3ExcercizerForm::cmCopyTranscript, "C&opy Transcript\tCtrl+Shift+C", 'C'},
-    {TPOP3ExcercizerForm::cmSaveTranscript, "S&ave Transcript...\tCtrl+S", 'S'},
-    {TPOP3ExcercizerForm::cmClearTranscript, "Cl&ear Transcript\tCtrl+L", 'L'},
-    {TPOP3ExcercizerForm::cmApopLogIn, "APOP &Log-in", 0},
-};
 
 // Set while a client operation is on the stack, also when it ends by an exception.
 class TRunningOperation {
@@ -72,6 +56,50 @@ public:
 private:
     bool& FFlag;
 };
+
+// The operations on a message: only they read the number fields.
+bool ReadsTheNumbers(TPOP3ExcercizerForm::TOperation Operation)
+{
+    using C = TPop3Client;
+    for (auto reads : {&C::List, &C::Top, &C::Dele, &C::Uidl, &C::Retr})
+        if (Operation == reads) return true;
+    return false;
+}
+
+// The session the fields ask for.
+struct TFieldsSession {
+    TServerAddress Address;  // with the port to use and the protection the settings file adds
+    THostOptions Options;
+    String UserName;
+};
+
+TFieldsSession SessionOf(const String& Server, const String& UserName, const String& ServicePort)
+{
+    TFieldsSession session;
+    session.Address = ParseServerAddress(Server);
+    session.UserName = UserName;
+    TServerAddress& address = session.Address;
+    // A host typed as always stays in plain text on the stored service, as it always did.
+    if (!address.Url) {
+        address.Port = ServicePort;
+        return session;
+    }
+    session.Options = TSettings::Load(SettingsFileName()).OptionsFor(address.Host);
+    if (address.Security == pop3Plain && session.Options.StartTls) address.Security = pop3StartTls;
+    return session;
+}
+
+bool IsSessionOf(const TPop3Client& Client, const TFieldsSession& Session)
+{
+    return Client.Host() == Session.Address.Host && Client.Port() == Session.Address.Port &&
+           Client.Security() == Session.Address.Security && Client.UserName() == Session.UserName;
+}
+
+String Describe(const String& UserName, const String& Host, const String& Port, TPop3Security Security)
+{
+    static const char* const protection[] = {"plain text", "TLS", "STLS"};
+    return UserName + " at " + Host + ":" + Port + " (" + protection[Security] + ")";
+}
 
 }  // namespace
 
@@ -121,9 +149,9 @@ const TPropList& TPOP3ExcercizerForm::Published()
 
 void TPOP3ExcercizerForm::FormCreate(TObject*)
 {
-    TIniFile settings(SettingsFileName());
-    HostEdit->SetText(settings.ReadString(kSection, kHostKey, ""));
-    UserNameEdit->SetText(settings.ReadString(kSection, kUserNameKey, ""));
+    const TSettings settings = TSettings::Load(SettingsFileName());
+    HostEdit->SetText(settings.Host);
+    UserNameEdit->SetText(settings.UserName);
     InfoLabel->SetCaption("");
     FServicePort = Pop3Client->Port();
     // The description leaves the client's Uidl events unassigned; the window menu's Unique IDs
@@ -132,7 +160,7 @@ void TPOP3ExcercizerForm::FormCreate(TObject*)
     Pop3Client->OnUidlLine = TNotifyEvent::Of<&TPOP3ExcercizerForm::Pop3ClientUidlLine>(this);
     Pop3Client->OnUidlEnd = TNotifyEvent::Of<&TPOP3ExcercizerForm::Pop3ClientUidlEnd>(this);
     AddWindowMenuItems();
-    SetApopLogIn(settings.ReadString(kSection, kApopKey, "") == "1");
+    SetLogIn(settings.LogIn);
 }
 
 void TPOP3ExcercizerForm::AddWindowMenuItems()
@@ -152,11 +180,11 @@ void TPOP3ExcercizerForm::AddWindowMenuItems()
     SetAccelerators(FAccelerators.get());
 }
 
-void TPOP3ExcercizerForm::SetApopLogIn(bool Value)
+void TPOP3ExcercizerForm::SetLogIn(TLogInMethod Value)
 {
-    FApopLogIn = Value;
-    Pop3Client->SetLogInWithApop(Value);
-    const UINT check = Value ? MF_CHECKED : MF_UNCHECKED;
+    FLogIn = Value;
+    Pop3Client->SetLogInWithApop(Value == logInApop);
+    const UINT check = Value == logInApop ? MF_CHECKED : MF_UNCHECKED;
     CheckMenuItem(GetSystemMenu(Handle(), FALSE), cmApopLogIn, MF_BYCOMMAND | check);
 }
 
@@ -176,20 +204,7 @@ void TPOP3ExcercizerForm::SaveTranscriptAs()
 
 void TPOP3ExcercizerForm::SaveTranscript(const String& FileName)
 {
-    // Written beside the target first, so that a failure leaves no half of it under its name.
-    const String part = FileName + ".part";
-    const String text = DisplayMemo->Lines()->Text();
-    HANDLE file = CreateFileA(part.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    DWORD written = 0;
-    bool ok = file != INVALID_HANDLE_VALUE &&
-              WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
-              written == text.size();
-    if (file != INVALID_HANDLE_VALUE) ok = CloseHandle(file) && ok;
-    ok = ok && MoveFileExA(part.c_str(), FileName.c_str(), MOVEFILE_REPLACE_EXISTING);
-    if (!ok) {
-        DeleteFileA(part.c_str());
-        throw Exception(Format("Cannot save the transcript to %s", {FileName}));
-    }
+    Transcript::Save(DisplayMemo->Lines()->Text(), FileName);
 }
 
 void TPOP3ExcercizerForm::WndProc(TMessage& m)
@@ -214,106 +229,130 @@ void TPOP3ExcercizerForm::WMSysCommand(TMessage& m)
 
 bool TPOP3ExcercizerForm::MenuCommand(WPARAM Command)
 {
-    const bool ours = Command >= cmMessageCount && Command <= cmSendCommand;
-    if (!ours) return false;
-    // As with the buttons, nothing starts while an operation runs.
-    if (FOperationRunning) {
-        MessageBeep(MB_OK);
+    for (const TMenuItem& item : MenuItems) {
+        if (item.Command != Command) continue;
+        // As with the buttons, nothing starts while an operation runs.
+        if (!Refused()) (this->*item.Run)();
         return true;
     }
-    switch (Command) {
-    case cmMessageCount:
-        if (ExecCommand("Stat", &TPop3Client::Stat))
-            AddLine("MsgCount = " + IntToStr(Pop3Client->MsgCount()) + "       MsgSize = " +
-                    IntToStr(Pop3Client->MsgSize()));
-        break;
-    case cmUniqueIds: {
-        // One message's id comes in the reply itself, without the Uidl events.
-        int32_t asked = 0;
-        const bool one = TryStrToInt(MsgNumEdit->Text(), asked) && asked > 0;
-        if (ExecCommand("Uidl", &TPop3Client::Uidl) && one) Pop3ClientUidlLine(Pop3Client);
-        break;
-    }
-    case cmRetrieveMessage: ExecCommand("Retr", &TPop3Client::Retr); break;
-    case cmCapabilities:
-        if (ExecCommand("Capa", &TPop3Client::Capa))
-            for (int i = 0; i < Pop3Client->Capabilities().Count(); ++i) AddLine(Pop3Client->Capabilities()[i]);
-        break;
-    case cmCopyTranscript:
-        DisplayMemo->SelectAll();
-        DisplayMemo->CopyToClipboard();
-        break;
-    case cmSaveTranscript: SaveTranscriptAs(); break;
-    case cmSendCommand: {
-        String line;
-        if (AskCommandLine(Handle(), line)) ExecLine(line);
-        break;
-    }
-    case cmClearTranscript: DisplayMemo->Lines()->Clear(); break;
-    case cmApopLogIn: {
-        SetApopLogIn(!FApopLogIn);
-        TIniFile(SettingsFileName()).WriteString(kSection, kApopKey, FApopLogIn ? "1" : "0");
-        break;
-    }
-    }
-    return true;
+    return false;
 }
 
-void TPOP3ExcercizerForm::ApplyServer()
+void TPOP3ExcercizerForm::MessageCount()
 {
-    TServerAddress address = ParseServerAddress(HostEdit->Text());
-    Pop3Client->SetHost(address.Host);
-    Pop3Client->SetPort(address.Url ? address.Port : FServicePort);
-    Pop3Client->SetCAFile("");
-    Pop3Client->SetTrustedCertificate("");
-    // A host typed as always stays in plain text, as it always did.
-    if (!address.Url) {
-        Pop3Client->SetSecurity(pop3Plain);
-        return;
+    if (ExecCommand("Stat", &TPop3Client::Stat))
+        AddLine(Transcript::StatLine(Pop3Client->MsgCount(), Pop3Client->MsgSize()));
+}
+
+void TPOP3ExcercizerForm::UniqueIds()
+{
+    // One message's id comes in the reply itself, without the Uidl events.
+    int32_t asked = 0;
+    const bool one = TryStrToInt(MsgNumEdit->Text(), asked) && asked > 0;
+    if (ExecCommand("Uidl", &TPop3Client::Uidl) && one) Pop3ClientUidlLine(Pop3Client);
+}
+
+void TPOP3ExcercizerForm::RetrieveMessage()
+{
+    ExecCommand("Retr", &TPop3Client::Retr);
+}
+
+void TPOP3ExcercizerForm::Capabilities()
+{
+    if (!ExecCommand("Capa", &TPop3Client::Capa)) return;
+    for (int i = 0; i < Pop3Client->Capabilities().Count(); ++i) AddLine(Pop3Client->Capabilities()[i]);
+}
+
+void TPOP3ExcercizerForm::SendCommandLine()
+{
+    String line;
+    if (AskCommandLine(Handle(), line)) ExecLine(line);
+}
+
+void TPOP3ExcercizerForm::CopyTranscript()
+{
+    DisplayMemo->SelectAll();
+    DisplayMemo->CopyToClipboard();
+}
+
+void TPOP3ExcercizerForm::ClearTranscript()
+{
+    DisplayMemo->Lines()->Clear();
+}
+
+void TPOP3ExcercizerForm::ToggleApopLogIn()
+{
+    SetLogIn(FLogIn == logInApop ? logInUserPass : logInApop);
+    const String file = SettingsFileName();
+    TSettings settings = TSettings::Load(file);
+    settings.LogIn = FLogIn;
+    settings.Save(file);
+}
+
+void TPOP3ExcercizerForm::FollowTheFields()
+{
+    const TFieldsSession wanted = SessionOf(HostEdit->Text(), UserNameEdit->Text(), FServicePort);
+    TPop3Client& client = *Pop3Client;
+    if (client.ProtocolState() != pop3Disconnected && !IsSessionOf(client, wanted)) {
+        AddLine(Transcript::SessionChange(
+            Describe(client.UserName(), client.Host(), client.Port(), client.Security()),
+            Describe(wanted.UserName, wanted.Address.Host, wanted.Address.Port, wanted.Address.Security)));
+        client.Quit();
     }
-    TIniFile settings(SettingsFileName());
-    if (address.Security == pop3Plain && settings.ReadString(address.Host, kStartTlsKey, "") == "1")
-        address.Security = pop3StartTls;
-    Pop3Client->SetSecurity(address.Security);
-    Pop3Client->SetCAFile(settings.ReadString(address.Host, kCAFileKey, ""));
-    Pop3Client->SetTrustedCertificate(settings.ReadString(address.Host, kTrustedCertificateKey, ""));
+    client.SetHost(wanted.Address.Host);
+    client.SetPort(wanted.Address.Port);
+    client.SetSecurity(wanted.Address.Security);
+    client.SetCAFile(wanted.Options.CAFile);
+    client.SetTrustedCertificate(wanted.Options.TrustedCertificate);
+    client.SetUserName(wanted.UserName);
+    client.SetPassWord(PassWordEdit->Text());
 }
 
 void TPOP3ExcercizerForm::FormCloseQuery(TObject*, bool&)
 {
-    // Never the password: the file is plain text.
-    TIniFile settings(SettingsFileName());
-    settings.WriteString(kSection, kHostKey, HostEdit->Text());
-    settings.WriteString(kSection, kUserNameKey, UserNameEdit->Text());
+    const String file = SettingsFileName();
+    TSettings settings = TSettings::Load(file);
+    settings.Host = HostEdit->Text();
+    settings.UserName = UserNameEdit->Text();
+    try {
+        settings.Save(file);
+    } catch (const Exception& e) {
+        // The window closes all the same: the user may have no way to repair the folder now.
+        Application->ShowException(Exception(e.Message() + ". The server and the user name were not saved"));
+    }
 }
 
 bool TPOP3ExcercizerForm::ExecCommand(const String& Name, TOperation Operation)
 {
-    return Exec(Name, [this, Operation] { return (Pop3Client->*Operation)(); });
+    return Exec(Name, [this, Operation] { return (Pop3Client->*Operation)(); }, ReadsTheNumbers(Operation));
 }
 
 bool TPOP3ExcercizerForm::ExecLine(const String& Line)
 {
-    return Exec("Send", [this, &Line] { return Pop3Client->SendRaw(Line); });
+    return Exec("Send", [this, &Line] { return Pop3Client->SendRaw(Line); }, false);
 }
 
-bool TPOP3ExcercizerForm::Exec(const String& Name, const std::function<bool()>& Operation)
+bool TPOP3ExcercizerForm::Refused() const
+{
+    if (FOperationRunning) MessageBeep(MB_OK);
+    return FOperationRunning;
+}
+
+bool TPOP3ExcercizerForm::Exec(const String& Name, const std::function<bool()>& Operation, bool ReadsNumbers)
 {
     // The client pumps messages between the lines of a listing without the wait control's
     // filter; a click handled there must not start a second dialogue inside the first.
-    if (FOperationRunning) {
-        MessageBeep(MB_OK);
-        return false;
-    }
-    ApplyServer();
-    Pop3Client->SetUserName(UserNameEdit->Text());
-    Pop3Client->SetPassWord(PassWordEdit->Text());
-    Pop3Client->SetMsgNum(StrToInt(MsgNumEdit->Text()));
-    Pop3Client->SetMsgLines(StrToInt(MsgLinesEdit->Text()));
+    if (Refused()) return false;
+    // A field that is no number stops the operation before anything else is done.
+    const int32_t msgNum = ReadsNumbers ? StrToInt(MsgNumEdit->Text()) : Pop3Client->MsgNum();
+    const int32_t msgLines = ReadsNumbers ? StrToInt(MsgLinesEdit->Text()) : Pop3Client->MsgLines();
     InfoLabel->SetCaption(Name + " started");
     bool ok;
     {
         TRunningOperation running(FOperationRunning);
+        FollowTheFields();
+        Pop3Client->SetMsgNum(msgNum);
+        Pop3Client->SetMsgLines(msgLines);
         ok = Operation();
     }
     InfoLabel->SetCaption(Name + (ok ? " ok" : " failed"));
@@ -322,13 +361,13 @@ bool TPOP3ExcercizerForm::Exec(const String& Name, const std::function<bool()>& 
 
 void TPOP3ExcercizerForm::ConnectButtonClick(TObject*)
 {
-    ExecCommand("Connect", &TPop3Client::Connect);
-    if (FApopLogIn) {
+    // Each step after a failed one would only fail again, the same way or after another wait.
+    if (!ExecCommand("Connect", &TPop3Client::Connect)) return;
+    if (FLogIn == logInApop) {
         ExecCommand("Apop", &TPop3Client::Apop);
         return;
     }
-    ExecCommand("User", &TPop3Client::User);
-    ExecCommand("Pass", &TPop3Client::Pass);
+    if (ExecCommand("User", &TPop3Client::User)) ExecCommand("Pass", &TPop3Client::Pass);
 }
 
 void TPOP3ExcercizerForm::DisconnectButtonClick(TObject*)
@@ -343,6 +382,8 @@ void TPOP3ExcercizerForm::TopButtonClick(TObject*)
 
 void TPOP3ExcercizerForm::ListAllButtonClick(TObject*)
 {
+    // A refused click leaves the number as it was, for the next Delete or Top.
+    if (Refused()) return;
     MsgNumEdit->SetText("0");
     ExecCommand("List All", &TPop3Client::List);
 }
@@ -364,12 +405,12 @@ void TPOP3ExcercizerForm::Pop3ClientDisplay(TObject*, const String& Msg)
 
 void TPOP3ExcercizerForm::Pop3ClientMessageBegin(TObject* Sender)
 {
-    AddLine("*** Message " + IntToStr(static_cast<TPop3Client*>(Sender)->MsgNum()) + " begin ***");
+    AddLine(Transcript::MessageBegin(static_cast<TPop3Client*>(Sender)->MsgNum()));
 }
 
 void TPOP3ExcercizerForm::Pop3ClientMessageEnd(TObject* Sender)
 {
-    AddLine("*** Message " + IntToStr(static_cast<TPop3Client*>(Sender)->MsgNum()) + " end ***");
+    AddLine(Transcript::MessageEnd(static_cast<TPop3Client*>(Sender)->MsgNum()));
 }
 
 void TPOP3ExcercizerForm::Pop3ClientMessageLine(TObject* Sender)
@@ -379,32 +420,32 @@ void TPOP3ExcercizerForm::Pop3ClientMessageLine(TObject* Sender)
 
 void TPOP3ExcercizerForm::Pop3ClientUidlBegin(TObject*)
 {
-    AddLine("*** Uidl begin ***");
+    AddLine(Transcript::UidlBegin());
 }
 
 void TPOP3ExcercizerForm::Pop3ClientUidlLine(TObject* Sender)
 {
     auto* client = static_cast<TPop3Client*>(Sender);
-    AddLine("MsgNum = " + IntToStr(client->MsgNum()) + "       Uidl = " + client->MsgUidl());
+    AddLine(Transcript::UidlLine(client->MsgNum(), client->MsgUidl()));
 }
 
 void TPOP3ExcercizerForm::Pop3ClientUidlEnd(TObject*)
 {
-    AddLine("*** Uidl End ***");
+    AddLine(Transcript::UidlEnd());
 }
 
 void TPOP3ExcercizerForm::Pop3ClientListBegin(TObject*)
 {
-    AddLine("*** List begin ***");
+    AddLine(Transcript::ListBegin());
 }
 
 void TPOP3ExcercizerForm::Pop3ClientListEnd(TObject*)
 {
-    AddLine("*** List End ***");
+    AddLine(Transcript::ListEnd());
 }
 
 void TPOP3ExcercizerForm::Pop3ClientListLine(TObject* Sender)
 {
     auto* client = static_cast<TPop3Client*>(Sender);
-    AddLine("MsgNum = " + IntToStr(client->MsgNum()) + "       MsgSize = " + IntToStr(client->MsgSize()));
+    AddLine(Transcript::ListLine(client->MsgNum(), client->MsgSize()));
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <type_traits>
 
+#include "app/Settings.h"
 #include "classlib/Forms.h"
 
 class TButton;
@@ -69,7 +70,9 @@ public:
     // A client operation bound to the client: Connect, User, Pass, Quit, List, Top or Dele.
     using TOperation = bool (TPop3Client::*)();
     // Copies the fields into the client and runs Operation, showing Name with " started", then
-    // " ok" or " failed". Refused, with a beep and nothing sent, while another operation runs.
+    // " ok" or " failed"; the number fields only for the operations on a message. When the
+    // fields name another server or user than the open session's, that session ends first.
+    // Refused, with a beep and nothing sent, while another operation runs.
     bool ExecCommand(const String& Name, TOperation Operation);
     // The same for a command line a user typed ("Send Command...").
     bool ExecLine(const String& Line);
@@ -96,26 +99,46 @@ public:
     void SaveTranscript(const String& FileName);
 
 private:
+    // The window menu's items below its separator: their mnemonics, keys and handlers.
+    struct TMenuItem {
+        WPARAM Command;
+        const char* Text;
+        WORD Key;  // with Ctrl; 0 for none
+        void (TPOP3ExcercizerForm::*Run)();
+    };
+    static const TMenuItem MenuItems[];
+
     void WMSysCommand(TMessage& m);
     void WMCommand(TMessage& m);
     void AddWindowMenuItems();
     // Runs a window menu command; false when it is none of ours.
     bool MenuCommand(WPARAM Command);
+    void MessageCount();
+    void UniqueIds();
+    void RetrieveMessage();
+    void Capabilities();
+    void SendCommandLine();
+    void CopyTranscript();
+    // Asks where to save the transcript, with the platform's save dialog, and saves it there.
+    void SaveTranscriptAs();
+    void ClearTranscript();
+    void ToggleApopLogIn();
     void Pop3ClientUidlBegin(TObject* Sender);
     void Pop3ClientUidlLine(TObject* Sender);
     void Pop3ClientUidlEnd(TObject* Sender);
-    void SetApopLogIn(bool Value);
-    // Asks where to save the transcript, with the platform's save dialog, and saves it there.
-    void SaveTranscriptAs();
+    void SetLogIn(TLogInMethod Value);
     void AddLine(const String& Line);
+    // A beep, and true, while an operation runs: nothing may start then.
+    bool Refused() const;
     // ExecCommand's steps around any operation of the client.
-    bool Exec(const String& Name, const std::function<bool()>& Operation);
-    // The server field into the client: its host, and for a POP3 URL its port and protection,
-    // with what the settings file says of that host.
-    void ApplyServer();
+    bool Exec(const String& Name, const std::function<bool()>& Operation, bool ReadsNumbers);
+    // The server and user name fields into the client: its host, and for a POP3 URL its port
+    // and protection, with what the settings file says of that host. An open session with
+    // another server or user ends first, with QUIT.
+    void FollowTheFields();
 
     String FServicePort;  // the client's stored port, for a server typed without a URL
-    bool FApopLogIn = false;
+    TLogInMethod FLogIn = logInUserPass;
     struct TAcceleratorsFree {
         void operator()(HACCEL h) const { DestroyAcceleratorTable(h); }
     };

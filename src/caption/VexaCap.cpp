@@ -118,7 +118,12 @@ void TVexaCaption::DestroyButtons()
 
 bool TVexaCaption::IsActive() const
 {
-    return GetActiveWindow() == FHandle;
+    const HWND active = GetActiveWindow();
+    if (active == FHandle) return true;
+    // An MDI child is never the active window itself: it shows its frame's activation.
+    TForm* frame = Application->MainForm();
+    return IsMDIChild() && frame && frame->ActiveMDIChild() == FForm && frame->HandleAllocated()
+        && frame->Handle() == active;
 }
 
 void TVexaCaption::FrameChanged()
@@ -234,6 +239,8 @@ void TVexaCaption::WMNCPaint(TMessage& m)
 void TVexaCaption::WMNCActivate(TMessage& m)
 {
     if (m.WParam) CallDefault(m);
+    // The frame's default processing, left out here, would have told its active child.
+    else if (TForm* child = FForm->ActiveMDIChild()) SendMessageA(child->Handle(), WM_NCACTIVATE, FALSE, 0);
     PaintCaption(m.WParam != 0);
     m.Result = 1;
 }
@@ -249,11 +256,23 @@ void TVexaCaption::WMCommand(TMessage& m)
     case SC_RESTORE: {
         POINT p;
         GetCursorPos(&p);
-        m.Result = SendMessageA(FHandle, WM_SYSCOMMAND, m.WParam, MAKELPARAM(p.x, p.y));
+        m.Result = SendMessageA(CommandTarget(p), WM_SYSCOMMAND, m.WParam, MAKELPARAM(p.x, p.y));
         return;
     }
     default: return CallDefault(m);
     }
+}
+
+// A frame's window menu picked away from the frame's title bar (as from a menu below it) acts
+// on the active child while that child is maximised or minimised.
+HWND TVexaCaption::CommandTarget(POINT cursor) const
+{
+    TForm* child = FForm->FormStyle() == fsMDIForm ? FForm->ActiveMDIChild() : nullptr;
+    if (!child || child->WindowState() == wsNormal) return FHandle;
+    RECT wr;
+    GetWindowRect(FHandle, &wr);
+    const POINT pt = {cursor.x - wr.left, cursor.y - wr.top};
+    return PtInRect(&FCaptionRect, pt) ? FHandle : child->Handle();
 }
 
 void TVexaCaption::WMSysCommand(TMessage& m)

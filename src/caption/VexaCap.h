@@ -168,6 +168,7 @@ private:
     void WMNCPaint(TMessage& m);
     void WMNCActivate(TMessage& m);
     void WMNCMouse(TMessage& m);
+    HWND CommandTarget(POINT cursor) const;
     void WMCommand(TMessage& m);
     void WMSysCommand(TMessage& m);
     void WMFrameText(TMessage& m);

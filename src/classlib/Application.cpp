@@ -71,12 +71,15 @@ void TApplication::Dispatch(MSG& msg)
 bool TApplication::IsDialogKey(MSG& msg)
 {
     if (msg.message < WM_KEYFIRST || msg.message > WM_KEYLAST) return false;
-    HWND active = GetActiveWindow();
-    TForm* form = nullptr;
-    for (TForm* f : FForms)
-        if (active && f->HandleAllocated() && f->Handle() == active) form = f;
+    TForm* form = FormOf(GetActiveWindow());
     if (!form) return false;
     if (form->Accelerators() && TranslateAcceleratorA(form->Handle(), form->Accelerators(), &msg)) return true;
+    if (form->FormStyle() == fsMDIForm) {
+        // Ctrl+F4 closes the active child, Ctrl+F6 activates the next one.
+        if (TranslateMDISysAccel(form->ClientHandle(), &msg)) return true;
+        // The keys that move between controls belong to the active child.
+        if (TForm* child = form->ActiveMDIChild()) form = child;
+    }
     // Tab follows the controls' tab order, which the platform's own navigation does not know.
     if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB && GetKeyState(VK_CONTROL) >= 0
         && GetKeyState(VK_MENU) >= 0
@@ -84,12 +87,19 @@ bool TApplication::IsDialogKey(MSG& msg)
              & (DLGC_WANTTAB | DLGC_WANTALLKEYS)))
         return form->SelectNext(GetKeyState(VK_SHIFT) >= 0);
     // Alt+letter and the other dialog keys; the platform dispatches whatever it does not use.
-    return IsDialogMessageA(active, &msg);
+    return IsDialogMessageA(form->Handle(), &msg);
 }
 
 void TApplication::AddForm(TForm* form)
 {
     FForms.push_back(form);
+}
+
+TForm* TApplication::FormOf(HWND window) const
+{
+    for (TForm* f : FForms)
+        if (window && f->HandleAllocated() && f->Handle() == window) return f;
+    return nullptr;
 }
 
 void TApplication::RemoveForm(TForm* form)

@@ -65,6 +65,8 @@ public:
     int FormCount() const { return static_cast<int>(FForms.size()); }
     TForm* Forms(int index) const { return FForms.at(index); }
     void AddForm(TForm* form);
+    // The form whose window this is, or null.
+    TForm* FormOf(HWND window) const;
     void RemoveForm(TForm* form);
 
     // Each message taken from the queue goes here first with Handled false; a handled message

@@ -3,6 +3,28 @@
 #include "classlib/Application.h"
 #include "classlib/Published.h"
 
+namespace {
+
+// The menu identifiers the MDI client gives its children.
+const UINT FirstMDIChildId = 0xFF00;
+
+bool IsMDIStyle(TFormStyle style)
+{
+    return style == fsMDIChild || style == fsMDIForm;
+}
+
+// The frame a new MDI child goes into: the main form.
+TForm* MDIFrame()
+{
+    TForm* frame = Application->MainForm();
+    if (!frame || frame->FormStyle() != fsMDIForm)
+        throw Exception("An MDI child needs an MDI frame as the main form");
+    frame->HandleNeeded();
+    return frame;
+}
+
+}  // namespace
+
 const TPropList& TForm::Published()
 {
     static const TPropList list(TWinControl::Published(), {
@@ -52,6 +74,10 @@ void TForm::FrameStyle(DWORD& style, DWORD& exStyle) const
     };
     style = WS_CLIPCHILDREN | styles[FBorderStyle];
     exStyle = WS_EX_CONTROLPARENT;
+    if (FFormStyle == fsMDIChild) {
+        style = (style & ~WS_POPUP) | WS_CHILD;
+        exStyle |= WS_EX_MDICHILD;
+    }
     if (FBorderStyle == bsDialog) exStyle |= WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE;
     if (FBorderStyle == bsToolWindow || FBorderStyle == bsSizeToolWin) exStyle |= WS_EX_TOOLWINDOW;
     if (FFormStyle == fsStayOnTop) exStyle |= WS_EX_TOPMOST;
@@ -72,6 +98,7 @@ void TForm::CreateParams(TCreateParams& p)
     FrameStyle(p.Style, p.ExStyle);
     if (!Enabled()) p.Style |= WS_DISABLED;
     p.WndParent = nullptr;
+    if (FFormStyle == fsMDIChild) p.WndParent = MDIFrame()->ClientHandle();
     if (FPosition == poDefault || FPosition == poDefaultPosOnly) p.X = p.Y = CW_USEDEFAULT;
     if (FPosition == poDefault || FPosition == poDefaultSizeOnly) p.Width = p.Height = CW_USEDEFAULT;
     if (FPosition == poScreenCenter) {
@@ -84,6 +111,46 @@ void TForm::CreateWnd()
 {
     TWinControl::CreateWnd();
     if (FIcon) SetIcon(FIcon);
+    if (FFormStyle != fsMDIForm) return;
+    CLIENTCREATESTRUCT client = {nullptr, FirstMDIChildId};
+    const RECT r = ClientRect();
+    FClientHandle = CreateWindowExA(WS_EX_CLIENTEDGE, "MDICLIENT", nullptr,
+                                    WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_HSCROLL | WS_VSCROLL,
+                                    0, 0, r.right, r.bottom, Handle(), nullptr, GetModuleHandleA(nullptr), &client);
+    if (!FClientHandle) throw EOutOfResources("Error creating window");
+}
+
+// The client keeps its list of children and its frame's text right only when told.
+void TForm::DestroyWnd()
+{
+    HWND client = GetParent(Handle());
+    if (FFormStyle == fsMDIChild && client) SendMessageA(client, WM_MDIDESTROY, reinterpret_cast<WPARAM>(Handle()), 0);
+    else TWinControl::DestroyWnd();
+}
+
+void TForm::DefaultHandler(TMessage& m)
+{
+    if (!HandleAllocated()) return TWinControl::DefaultHandler(m);
+    switch (FFormStyle) {
+    case fsMDIForm: m.Result = DefFrameProcA(Handle(), FClientHandle, m.Msg, m.WParam, m.LParam); break;
+    case fsMDIChild: m.Result = DefMDIChildProcA(Handle(), m.Msg, m.WParam, m.LParam); break;
+    default: TWinControl::DefaultHandler(m);
+    }
+}
+
+TForm* TForm::ActiveMDIChild() const
+{
+    if (FFormStyle != fsMDIForm || !ClientHandle()) return nullptr;
+    return Application->FormOf(reinterpret_cast<HWND>(SendMessageA(FClientHandle, WM_MDIGETACTIVE, 0, 0)));
+}
+
+std::vector<TForm*> TForm::MDIChildList() const
+{
+    std::vector<TForm*> children;
+    if (FFormStyle != fsMDIForm || !ClientHandle()) return children;
+    for (HWND w = GetWindow(FClientHandle, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+        if (TForm* form = Application->FormOf(w)) children.push_back(form);
+    return children;
 }
 
 void TForm::UpdateFrame()
@@ -112,6 +179,8 @@ void TForm::SetBorderIcons(TBorderIcons value)
 
 void TForm::SetFormStyle(TFormStyle value)
 {
+    if (HandleAllocated() && value != FFormStyle && (IsMDIStyle(value) || IsMDIStyle(FFormStyle)))
+        throw Exception("The form's window exists: it cannot become or stop being an MDI window");
     FFormStyle = value;
     UpdateFrame();
     if (HandleAllocated())
@@ -129,8 +198,14 @@ TWindowState TForm::WindowState() const
 void TForm::SetWindowState(TWindowState value)
 {
     static const int commands[] = {SW_RESTORE, SW_MINIMIZE, SW_MAXIMIZE};
+    static const WPARAM sysCommands[] = {SC_RESTORE, SC_MINIMIZE, SC_MAXIMIZE};
+    const bool changes = HandleAllocated() && Visible() && value != WindowState();
     FWindowState = value;
-    if (HandleAllocated() && Visible()) ShowWindow(Handle(), commands[value]);
+    if (!changes) return;
+    // An MDI child changes state as its window menu would change it, so whoever watches the
+    // menu's commands (the title bar painter) sees the change.
+    if (FFormStyle == fsMDIChild) SendMessageA(Handle(), WM_SYSCOMMAND, sysCommands[value], 0);
+    else ShowWindow(Handle(), commands[value]);
 }
 
 void TForm::SetIcon(HICON value)
@@ -203,7 +278,13 @@ void TForm::Close()
 {
     if (!CloseQuery()) return;
     if (Application->MainForm() == this) Application->Terminate();
+    else if (FFormStyle == fsMDIChild) Release();
     else Hide();
+}
+
+void TForm::Release()
+{
+    PostMessageA(Handle(), CM_RELEASE, 0, 0);
 }
 
 void TForm::DoCreate()
@@ -217,6 +298,7 @@ void TForm::WndProc(TMessage& m)
     case WM_CLOSE: return WMClose(m);
     case WM_ACTIVATE: return WMActivate(m);
     case WM_SETFOCUS: return WMSetFocus(m);
+    case CM_RELEASE: delete this; return;
     default: return TWinControl::WndProc(m);
     }
 }
@@ -234,20 +316,25 @@ void TForm::WMActivate(TMessage& m)
         if (focus && IsChild(Handle(), focus)) FFocusedChild = focus;
         return;
     }
-    if (!HIWORD(m.WParam)) FocusChild();  // not while minimised
+    if (HIWORD(m.WParam)) return;  // not while minimised
+    // A frame without a control of its own hands the focus to its active child.
+    if (!FocusChild() && FFormStyle == fsMDIForm) DefaultHandler(m);
 }
 
-void TForm::WMSetFocus(TMessage&)
+void TForm::WMSetFocus(TMessage& m)
 {
-    FocusChild();
+    if (FFormStyle == fsMDIChild) DefaultHandler(m);  // activates the child in its frame
+    if (!FocusChild() && FFormStyle == fsMDIForm) DefaultHandler(m);
 }
 
-void TForm::FocusChild()
+bool TForm::FocusChild()
 {
     if (FFocusedChild && IsChild(Handle(), FFocusedChild) && IsWindowVisible(FFocusedChild)
         && IsWindowEnabled(FFocusedChild)) {
         ::SetFocus(FFocusedChild);
-        return;
+        return true;
     }
-    if (TWinControl* first = FindNextControl(nullptr, true)) first->SetFocus();
+    TWinControl* first = FindNextControl(nullptr, true);
+    if (first) first->SetFocus();
+    return first != nullptr;
 }

@@ -7,10 +7,14 @@
 enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 enum TBorderIcon { biSystemMenu, biMinimize, biMaximize, biHelp };
 using TBorderIcons = TSet<TBorderIcon>;
-// MDI forms are told apart by this value only; the library makes no MDI frames or children.
+// fsMDIForm: a frame whose client area is the platform's MDI client window. fsMDIChild: a window
+// inside the client of the main form, which must be such a frame.
 enum TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
 enum TPosition { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter };
+
+// Posted to a form by Release.
+const UINT CM_RELEASE = 0xB021;
 
 using TCloseQueryEvent = TMethod<void(TObject* Sender, bool& CanClose)>;
 
@@ -28,6 +32,7 @@ public:
     TBorderIcons BorderIcons() const { return FBorderIcons; }
     void SetBorderIcons(TBorderIcons value);
     TFormStyle FormStyle() const { return FFormStyle; }
+    // Raises when the change is between an MDI style and another once the window exists.
     void SetFormStyle(TFormStyle value);
     // The window's state on screen, once it has one.
     TWindowState WindowState() const;
@@ -52,14 +57,22 @@ public:
 
     void Show();
     void Hide() { SetVisible(false); }
-    // Asks OnCloseQuery; when it agrees, closing the main form ends the application and any
-    // other form is hidden.
+    // Asks OnCloseQuery; when it agrees, closing the main form ends the application, an MDI child
+    // is released and any other form is hidden.
     void Close();
+    // Frees the form once the message being handled has returned, so a form's own handler may
+    // end it. Only for a form made with new.
+    void Release();
     virtual bool CloseQuery();
     // Raises the window above the others and activates it.
     void BringToFront();
-    // The MDI child shown active in this frame; always null, as the library makes no MDI frames.
-    TForm* ActiveMDIChild() const { return nullptr; }
+    // An MDI frame's client window, made with the frame's window; null for other forms.
+    HWND ClientHandle() const { return HandleAllocated() ? FClientHandle : nullptr; }
+    // The MDI child shown active in this frame, or null.
+    TForm* ActiveMDIChild() const;
+    // This frame's children, the topmost (the active one) first.
+    int MDIChildCount() const { return static_cast<int>(MDIChildList().size()); }
+    TForm* MDIChildren(int index) const { return MDIChildList().at(index); }
 
     void Loaded() override;
     void WndProc(TMessage& Message) override;
@@ -72,12 +85,16 @@ public:
 protected:
     void CreateParams(TCreateParams& Params) override;
     void CreateWnd() override;
+    void DestroyWnd() override;
+    void DefaultHandler(TMessage& Message) override;
     void VisibleChanged() override;
 
 private:
     void FrameStyle(DWORD& style, DWORD& exStyle) const;
     void UpdateFrame();
-    void FocusChild();
+    std::vector<TForm*> MDIChildList() const;
+    // False when the form has no control to take the focus.
+    bool FocusChild();
     void WMClose(TMessage& m);
     void WMActivate(TMessage& m);
     void WMSetFocus(TMessage& m);
@@ -92,5 +109,6 @@ private:
     int FLoadedClientWidth = -1;
     int FLoadedClientHeight = -1;
     HWND FFocusedChild = nullptr;
+    HWND FClientHandle = nullptr;
     bool FSystemMenuHidden = false;
 };

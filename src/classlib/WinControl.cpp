@@ -101,8 +101,13 @@ void TWinControl::DestroyHandle()
     for (TControl* c : FControls)
         if (auto* w = dynamic_cast<TWinControl*>(c)) w->DestroyHandle();
     FText = GetText();
-    DestroyWindow(FHandle);
+    DestroyWnd();
     FHandle = nullptr;
+}
+
+void TWinControl::DestroyWnd()
+{
+    DestroyWindow(FHandle);
 }
 
 LRESULT CALLBACK TWinControl::StdWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)

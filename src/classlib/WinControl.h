@@ -69,6 +69,8 @@ protected:
     virtual void CreateParams(TCreateParams& Params);
     // Makes this control's own window; a descendant sets up the new window after calling it.
     virtual void CreateWnd();
+    // Destroys this control's own window; the windows of its child controls are gone by then.
+    virtual void DestroyWnd();
     void CreateHandle();
     void DestroyHandle();
     void DefaultHandler(TMessage& Message) override;

@@ -30,12 +30,6 @@ static_assert(sizeof kMethods / sizeof kMethods[0] == pop3Automatic + 1, "one en
 // A command line may not be longer, CR LF included (RFC 2449).
 const size_t kMaxCommandLine = 255;
 
-// "+" alone or followed by a blank and base64: the server's next challenge, not its verdict.
-bool IsChallenge(const String& reply)
-{
-    return reply == "+" || reply.compare(0, 2, "+ ") == 0;
-}
-
 // A message's base64 in the transcript, "****" when it holds a secret, with its text beside it.
 String Shown(const String& encoded, const TSaslMessage& message)
 {
@@ -116,48 +110,38 @@ bool TPop3Client::AuthWith(const String& Mechanism)
 
 bool TPop3Client::AuthExchange(TSaslMechanism& Mechanism)
 {
-    String command = "AUTH " + Mechanism.Name();
-    String echo = "> " + command;
-    bool initialPending = Mechanism.HasInitialResponse();
-    const TSaslMessage initial = initialPending ? Mechanism.InitialResponse() : TSaslMessage{};
-    if (initialPending) {
-        const String encoded = initial.Data.empty() ? "=" : Crypto::Base64Encode(initial.Data);
-        const bool fits = command.size() + 1 + encoded.size() + 2 <= kMaxCommandLine;
-        if (FInitialResponse == pop3InitialResponseAlways || (FInitialResponse == pop3InitialResponseIfFits && fits)) {
-            command += " " + encoded;
-            echo += " " + Shown(encoded, initial);
-            initialPending = false;
-        }
+    const String command = "AUTH " + Mechanism.Name();
+    TSaslExchange exchange{Mechanism, "> " + command, {}, false};
+    if (!Mechanism.HasInitialResponse()) return Command(command, {}, &exchange);
+    exchange.Initial = Mechanism.InitialResponse();
+    const String encoded = exchange.Initial.Data.empty() ? "=" : Crypto::Base64Encode(exchange.Initial.Data);
+    const bool fits = command.size() + 1 + encoded.size() + 2 <= kMaxCommandLine;
+    if (FInitialResponse == pop3InitialResponseAlways || (FInitialResponse == pop3InitialResponseIfFits && fits)) {
+        exchange.Echo += " " + Shown(encoded, exchange.Initial);
+        return Command(command + " " + encoded, {}, &exchange);
     }
-    if (!SendLine(command, echo)) return false;
-    for (;;) {
-        ReadResponse();
-        if (FTimedOut) {
-            ShowResponse();
-            return FailReceiveTimeout();
-        }
-        if (!IsChallenge(FLastResponse)) {
-            if (!ShowResponse()) return false;
-            if (!Mechanism.AcceptSuccess()) return RefuseServer("-ERR " + Mechanism.Error() + ": session closed", false);
-            return SetProtocolState(pop3Transaction);
-        }
-        const String encoded = Trim(FLastResponse.substr(1));
-        String challenge;
-        if (!Crypto::Base64Decode(encoded, challenge)) {
-            Display("< " + FLastResponse);
-            return RefuseServer("-ERR The server's challenge is not base64: session closed", true);
-        }
-        Display("< + " + Shown(encoded, Mechanism.ShowChallenge(challenge)));
-        TSaslMessage response;
-        if (initialPending) {
-            response = initial;  // the server asked for it with an empty challenge
-            initialPending = false;
-        } else if (!Mechanism.Respond(challenge, response)) {
-            return RefuseServer("-ERR " + Mechanism.Error() + ": session closed", true);
-        }
-        const String line = Crypto::Base64Encode(response.Data);
-        if (!SendLine(line, "> " + Shown(line, response))) return false;
+    exchange.InitialPending = true;
+    return Command(command, {}, &exchange);
+}
+
+bool TPop3Client::AnswerChallenge(TSaslExchange& Sasl)
+{
+    const String encoded = Trim(FLastResponse.substr(1));
+    String challenge;
+    if (!Crypto::Base64Decode(encoded, challenge)) {
+        Display("< " + FLastResponse);
+        return RefuseServer("-ERR The server's challenge is not base64: session closed", true);
     }
+    Display("< + " + Shown(encoded, Sasl.Mechanism.ShowChallenge(challenge)));
+    TSaslMessage response;
+    if (Sasl.InitialPending) {
+        response = Sasl.Initial;  // the server asked for it with an empty challenge
+        Sasl.InitialPending = false;
+    } else if (!Sasl.Mechanism.Respond(challenge, response)) {
+        return RefuseServer("-ERR " + Sasl.Mechanism.Error() + ": session closed", true);
+    }
+    const String line = Crypto::Base64Encode(response.Data);
+    return SendLine(line, "> " + Shown(line, response));
 }
 
 bool TPop3Client::RefuseServer(const String& Why, bool Cancel)

@@ -108,6 +108,8 @@ TPop3Client::TPop3Client(TComponent* AOwner) : TComponent(AOwner)
 
 TPop3Client::~TPop3Client()
 {
+    // The socket's last close must not call out of a client that is going.
+    OnStateChange = nullptr;
     delete FWSocket;
     FWSocket = nullptr;
 }
@@ -145,17 +147,13 @@ bool TPop3Client::Fail(const String& Message)
 
 bool TPop3Client::SetProtocolState(TPop3State NewState)
 {
-    if (NewState != pop3Disconnected && FWSocket->State() != wsConnected) {
-        FProtocolState = pop3Disconnected;
-        return Fail(LostConnection);
-    }
+    const bool connected = NewState == pop3Disconnected || FWSocket->State() == wsConnected;
+    if (!connected) NewState = pop3Disconnected;
+    const bool changed = NewState != FProtocolState;
     FProtocolState = NewState;
-    return true;
-}
-
-bool TPop3Client::SendCommand(const String& Command)
-{
-    return SendLine(Command, Pop3Text::CommandEcho(Command));
+    if (!connected) Fail(LostConnection);
+    if (changed && OnStateChange) OnStateChange(this);
+    return connected;
 }
 
 bool TPop3Client::SendLine(const String& Command, const String& Echo)
@@ -193,6 +191,8 @@ void TPop3Client::ReadResponse()
 
 bool TPop3Client::ShowResponse()
 {
+    // A reply lost with the connection is no reply: the user is told so, not shown "< " alone.
+    if (FLastResponse.empty() && FWSocket->State() != wsConnected) return Fail(LostConnection);
     Display("< " + FLastResponse);
     const bool positive = !FLastResponse.empty() && FLastResponse[0] == '+';
     FLastResponseCode = positive ? "" : Pop3Text::ResponseCode(FLastResponse);
@@ -201,11 +201,18 @@ bool TPop3Client::ShowResponse()
     return positive;
 }
 
-bool TPop3Client::Exchange(const String& Command)
+bool TPop3Client::Exchange(const String& Command, TSaslExchange* Sasl)
 {
-    if (!SendCommand(Command)) return false;
-    bool positive = GetResponse();
+    if (!SendLine(Command, Sasl ? Sasl->Echo : Pop3Text::CommandEcho(Command))) return false;
+    ReadResponse();
+    while (Sasl && !FTimedOut && Pop3Text::IsContinuation(FLastResponse)) {
+        if (!AnswerChallenge(*Sasl)) return false;
+        ReadResponse();
+    }
+    const bool positive = ShowResponse();
     if (FTimedOut) return FailReceiveTimeout();
+    if (positive && Sasl && !Sasl->Mechanism.AcceptSuccess())
+        return RefuseServer("-ERR " + Sasl->Mechanism.Error() + ": session closed", false);
     return positive;
 }
 
@@ -255,7 +262,7 @@ bool TPop3Client::Connect()
     if (FWSocket->TlsActive()) Display("TLS: " + FWSocket->TlsDescription());
     // A greeting cut short by the time limit is no greeting: its rest would answer USER.
     if (!GetResponse() || FTimedOut) {
-        FErrorMessage = FLastResponse;
+        if (FErrorMessage.empty()) FErrorMessage = FLastResponse;
         FWSocket->Close();
         return false;
     }
@@ -266,7 +273,7 @@ bool TPop3Client::Connect()
 
 bool TPop3Client::StartTls()
 {
-    if (!Exchange("STLS")) {
+    if (!Command("STLS")) {
         // Never a log-in in plain text when the session was to be protected.
         if (FWSocket->State() == wsConnected)
             Fail("-ERR The server does not offer STLS: nothing of the log-in was sent");
@@ -286,24 +293,39 @@ bool TPop3Client::User()
 {
     if (FProtocolState >= pop3WaitingPass) return Fail("-ERR USER command invalid now");
     if (FProtocolState == pop3Disconnected && !Connect()) return false;
-    return Exchange("USER " + Trim(FUserName)) && SetProtocolState(pop3WaitingPass);
+    return Command("USER " + Trim(FUserName));
 }
 
 bool TPop3Client::Pass()
 {
     if (FProtocolState >= pop3Transaction) return Fail("-ERR PASS command invalid now");
     if (FProtocolState < pop3WaitingPass && !User()) return false;
-    return Exchange("PASS " + Trim(FPassWord)) && SetProtocolState(pop3Transaction);
+    return Command("PASS " + Trim(FPassWord));
 }
 
 bool TPop3Client::Quit()
 {
     if (FProtocolState == pop3Disconnected) return true;
+    return Command("QUIT");
+}
+
+bool TPop3Client::Command(const String& Line, const TDataLines& Lines, TSaslExchange* Sasl)
+{
+    const TPop3Command& command = FindPop3Command(Line);
+    if (command.EndsSession) return EndSession(Line);
+    if (!Exchange(Line, Sasl)) return false;
+    if (command.StateAfter && !SetProtocolState(*command.StateAfter)) return false;
+    if (!HasMultiLineReply(Line)) return true;
+    return MultiLineResponse(Lines.OnBegin, Lines.OnLine, Lines.OnEnd, Lines.Parser);
+}
+
+bool TPop3Client::EndSession(const String& Line)
+{
     // The server deletes what was marked once it has this QUIT.
     if (FProtocolState == pop3Transaction && !SetProtocolState(pop3Update)) return false;
     bool result = false;
     try {
-        result = Exchange("QUIT");
+        result = Exchange(Line);
     } catch (...) {
         result = false;
     }
@@ -328,28 +350,25 @@ void TPop3Client::WaitTimeout(TObject*)
     FTimedOut = true;
 }
 
-bool TPop3Client::TransactionCommand(const String& Name, const String& Arg)
+bool TPop3Client::TransactionCommand(const String& Name, const String& Arg, const TDataLines& Lines)
 {
     if (FProtocolState < pop3Transaction && !LogIn()) return false;
     if (FProtocolState != pop3Transaction) return Fail("-ERR " + Name + " command invalid now");
-    return Exchange(Arg.empty() ? Name : Name + " " + Arg);
+    return Command(Arg.empty() ? Name : Name + " " + Arg, Lines);
 }
 
 bool TPop3Client::List()
 {
-    if (FMsgNum > 0)
-        return TransactionCommand("LIST", IntToStr(FMsgNum)) &&
-               Pop3Text::ExtractNumbers(FLastResponse, FMsgNum, FMsgSize);
-    return TransactionCommand("LIST", "") &&
-           MultiLineResponse(OnListBegin, OnListLine, OnListEnd,
-                             TNotifyEvent::Of<&TPop3Client::ListLineParser>(this));
+    if (FMsgNum > 0) return TransactionCommand("LIST", IntToStr(FMsgNum)) && ExtractListLine();
+    const TNotifyEvent parser = TNotifyEvent::Of<&TPop3Client::ListLineParser>(this);
+    return TransactionCommand("LIST", "", {OnListBegin, OnListLine, OnListEnd, parser});
 }
 
 bool TPop3Client::Top()
 {
     if (FMsgLines < 0) return false;
-    return TransactionCommand("TOP", IntToStr(FMsgNum) + " " + IntToStr(FMsgLines)) &&
-           MultiLineResponse(OnMessageBegin, OnMessageLine, OnMessageEnd, nullptr);
+    return TransactionCommand("TOP", IntToStr(FMsgNum) + " " + IntToStr(FMsgLines),
+                              {OnMessageBegin, OnMessageLine, OnMessageEnd, nullptr});
 }
 
 bool TPop3Client::Dele()
@@ -367,14 +386,13 @@ bool TPop3Client::Uidl()
     if (FMsgNum > 0)
         return TransactionCommand("UIDL", IntToStr(FMsgNum)) &&
                Pop3Text::ExtractUidl(FLastResponse, FMsgNum, FMsgUidl);
-    return TransactionCommand("UIDL", "") &&
-           MultiLineResponse(OnUidlBegin, OnUidlLine, OnUidlEnd, TNotifyEvent::Of<&TPop3Client::UidlLineParser>(this));
+    const TNotifyEvent parser = TNotifyEvent::Of<&TPop3Client::UidlLineParser>(this);
+    return TransactionCommand("UIDL", "", {OnUidlBegin, OnUidlLine, OnUidlEnd, parser});
 }
 
 bool TPop3Client::Retr()
 {
-    return TransactionCommand("RETR", IntToStr(FMsgNum)) &&
-           MultiLineResponse(OnMessageBegin, OnMessageLine, OnMessageEnd, nullptr);
+    return TransactionCommand("RETR", IntToStr(FMsgNum), {OnMessageBegin, OnMessageLine, OnMessageEnd, nullptr});
 }
 
 bool TPop3Client::Noop()
@@ -391,8 +409,7 @@ bool TPop3Client::Capa()
 {
     if (FProtocolState == pop3Disconnected && !Connect()) return false;
     FCapabilities.Clear();
-    return Exchange("CAPA") &&
-           MultiLineResponse(nullptr, TNotifyEvent::Of<&TPop3Client::CapabilityLine>(this), nullptr, nullptr);
+    return Command("CAPA", {nullptr, TNotifyEvent::Of<&TPop3Client::CapabilityLine>(this), nullptr, nullptr});
 }
 
 bool TPop3Client::Apop()
@@ -402,24 +419,13 @@ bool TPop3Client::Apop()
     if (FTimeStamp.empty()) return Fail("-ERR The server's greeting has no time stamp: APOP cannot be used");
     const String digest = Pop3Text::ApopDigest(FTimeStamp, Trim(FPassWord));
     if (digest.empty()) return Fail("-ERR The platform cannot compute APOP's MD5 digest");
-    return Exchange("APOP " + Trim(FUserName) + " " + digest) && SetProtocolState(pop3Transaction);
+    return Command("APOP " + Trim(FUserName) + " " + digest);
 }
 
 bool TPop3Client::SendRaw(const String& Line)
 {
     if (FProtocolState == pop3Disconnected && !Connect()) return false;
-    if (!Exchange(Line)) return false;
-    // What a typed command did to the session, as far as the client keeps track of it.
-    const String word = Pop3Text::CommandWord(Line);
-    if (word == "QUIT") {
-        SetProtocolState(pop3Disconnected);
-        FWSocket->Close();
-        return true;
-    }
-    if (word == "USER") return SetProtocolState(pop3WaitingPass);
-    if (word == "PASS" || word == "APOP") return SetProtocolState(pop3Transaction);
-    if (!Pop3Text::HasMultiLineReply(Line)) return true;
-    return MultiLineResponse(nullptr, TNotifyEvent::Of<&TPop3Client::RawLine>(this), nullptr, nullptr);
+    return Command(Line, {nullptr, TNotifyEvent::Of<&TPop3Client::RawLine>(this), nullptr, nullptr});
 }
 
 void TPop3Client::UidlLineParser(TObject*)
@@ -440,7 +446,15 @@ void TPop3Client::RawLine(TObject*)
 void TPop3Client::ListLineParser(TObject*)
 {
     // A listing line without two numbers is no failure: it is still handed on, with zeros.
-    Pop3Text::ExtractNumbers(FLastResponse, FMsgNum, FMsgSize);
+    ExtractListLine();
+}
+
+bool TPop3Client::ExtractListLine()
+{
+    int64_t number = 0;
+    const bool ok = Pop3Text::ExtractNumbers(FLastResponse, number, FMsgSize);
+    FMsgNum = static_cast<int32_t>(number);
+    return ok;
 }
 
 bool TPop3Client::MultiLineResponse(TNotifyEvent OnBegin, TNotifyEvent OnLine, TNotifyEvent OnEnd,

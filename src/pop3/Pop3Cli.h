@@ -7,17 +7,11 @@
 #include <cstdint>
 
 #include "classlib/Classes.h"
+#include "pop3/Pop3Commands.h"
+#include "sasl/SaslMechanism.h"
 
 class TWSocket;
 class TWait;
-
-enum TPop3State : uint8_t {
-    pop3Disconnected,
-    pop3WaitingUser,
-    pop3WaitingPass,
-    pop3Transaction,
-    pop3Update,  // QUIT sent from the transaction state, its reply awaited
-};
 
 // How a session is protected: plain text, TLS from the first byte (pop3s), or plain text
 // upgraded by STLS right after the greeting (RFC 2595).
@@ -48,7 +42,6 @@ enum TPop3InitialResponse : uint8_t { pop3InitialResponseIfFits, pop3InitialResp
 class TIdentMap;
 extern const TIdentMap Pop3StateNames;     // for the published ProtocolState
 extern const TIdentMap Pop3SecurityNames;  // for the published Security
-class TSaslMechanism;
 
 using TPop3Display = TMethod<void(TObject* Sender, const String& Msg)>;
 
@@ -90,8 +83,9 @@ public:
     bool Auth();
     // The log-in that LogInMethod asks for, as every command that needs one runs it by itself.
     bool LogIn();
-    // One command line as a user typed it; the reply's data lines, when the command has them,
-    // go to OnDisplay as they are.
+    // One command line as a user typed it, taken as the command table says, as the named
+    // operations are (a typed QUIT is Quit); the reply's data lines, when the command has
+    // them, go to OnDisplay as they are.
     bool SendRaw(const String& Line);
 
     const String& Host() const { return FHost; }
@@ -102,6 +96,7 @@ public:
     void SetUserName(const String& value) { FUserName = value; }
     const String& PassWord() const { return FPassWord; }
     void SetPassWord(const String& value) { FPassWord = value; }
+    // Each change is announced on OnStateChange; Pop3StateNames names the states.
     TPop3State ProtocolState() const { return FProtocolState; }
     // The last line read from the server, without CR and LF.
     const String& LastResponse() const { return FLastResponse; }
@@ -112,8 +107,9 @@ public:
     // Seconds each single wait may last.
     int32_t TimeOut() const { return FTimeOut; }
     void SetTimeOut(int32_t value) { FTimeOut = value; }
-    int32_t MsgCount() const { return FMsgCount; }
-    int32_t MsgSize() const { return FMsgSize; }
+    // 64 bits: a mailbox passes 2 GiB, a message 4 GiB.
+    int64_t MsgCount() const { return FMsgCount; }
+    int64_t MsgSize() const { return FMsgSize; }
     int32_t MsgNum() const { return FMsgNum; }
     void SetMsgNum(int32_t value) { FMsgNum = value; }
     const String& MsgUidl() const { return FMsgUidl; }
@@ -158,24 +154,39 @@ public:
     TNotifyEvent OnUidlBegin;
     TNotifyEvent OnUidlEnd;
     TNotifyEvent OnUidlLine;
+    TNotifyEvent OnStateChange;
 
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
     // Hands one transcript line to OnDisplay.
     virtual void Display(const String& Msg);
-    // Sends one command line; false, with nothing sent, when the text would not stay one line.
-    bool SendCommand(const String& Command);
     // Reads one reply line into LastResponse and shows it; true when it begins with "+".
     bool GetResponse();
-    // The log-in gate and the exchange shared by LIST, TOP and DELE.
-    bool TransactionCommand(const String& Name, const String& Arg);
+    // Where the data lines of a multi-line reply go; see MultiLineResponse.
+    struct TDataLines {
+        TNotifyEvent OnBegin, OnLine, OnEnd, Parser;
+    };
+    // The log-in gate and the command shared by the transaction commands.
+    bool TransactionCommand(const String& Name, const String& Arg, const TDataLines& Lines = {});
+    // What AUTH adds to its exchange: the line as the transcript shows it, and the mechanism
+    // that answers the server's challenges ("+ ..." before the status reply).
+    struct TSaslExchange {
+        TSaslMechanism& Mechanism;
+        String Echo;
+        TSaslMessage Initial;         // when not sent with the command line:
+        bool InitialPending = false;  // it answers the server's first, empty challenge
+    };
+    // One command line, named or typed, as the command table says: its exchange, the state a
+    // positive reply leads to, the end of the session, and its data lines through Lines.
+    bool Command(const String& Line, const TDataLines& Lines = {}, TSaslExchange* Sasl = nullptr);
     // Reads the data lines after a positive status line up to the line ".", framed by OnBegin
     // and OnEnd; Parser, when given, looks at each line before OnLine.
     bool MultiLineResponse(TNotifyEvent OnBegin, TNotifyEvent OnLine, TNotifyEvent OnEnd, TNotifyEvent Parser);
 
 private:
-    // SendCommand with the transcript line given.
+    // Sends one line, shown in the transcript as Echo; false, with nothing sent, when the text
+    // would not stay one line.
     bool SendLine(const String& Line, const String& Echo);
     // The two halves of GetResponse; ShowResponse also explains the reply's response code.
     void ReadResponse();
@@ -183,6 +194,8 @@ private:
     String AutomaticMechanism();
     bool AuthWith(const String& Mechanism);
     bool AuthExchange(TSaslMechanism& Mechanism);
+    // Decodes the challenge in LastResponse and sends the mechanism's answer.
+    bool AnswerChallenge(TSaslExchange& Sasl);
     // Refuses the server's part of a SASL exchange: the reason shown, the exchange cancelled
     // when it is still running, and the session closed.
     bool RefuseServer(const String& Why, bool Cancel);
@@ -191,6 +204,8 @@ private:
     void WSocketLineTooLong(TObject* Sender);
     void WaitTimeout(TObject* Sender);
     void ListLineParser(TObject* Sender);
+    // The message number and size of a listing line into MsgNum and MsgSize.
+    bool ExtractListLine();
     void UidlLineParser(TObject* Sender);
     void CapabilityLine(TObject* Sender);
     void RawLine(TObject* Sender);
@@ -200,8 +215,11 @@ private:
     bool SetProtocolState(TPop3State NewState);
     // STLS and the handshake after it; false, with the connection closed, unless both succeed.
     bool StartTls();
-    // One command and its status reply.
-    bool Exchange(const String& Command);
+    // One command and its status reply, through the challenges of an AUTH exchange.
+    bool Exchange(const String& Command, TSaslExchange* Sasl = nullptr);
+    // QUIT or its like: the update state while the reply is awaited, and the connection closed
+    // whatever the reply.
+    bool EndSession(const String& Line);
     // A reply not complete within TimeOut: reported, and the session closed.
     bool FailReceiveTimeout();
     bool ReadDataLines(TNotifyEvent OnLine, TNotifyEvent Parser);
@@ -221,8 +239,8 @@ private:
     int32_t FTimeOut = 0;
     bool FTimedOut = false;
     bool FLineTooLong = false;
-    int32_t FMsgCount = 0;
-    int32_t FMsgSize = 0;
+    int64_t FMsgCount = 0;
+    int64_t FMsgSize = 0;
     int32_t FMsgNum = 0;
     String FMsgUidl;
     int32_t FMsgLines = 0;

@@ -24,21 +24,21 @@ size_t SkipSpaces(const String& text, size_t pos)
     return pos;
 }
 
-int32_t ReadNumber(const String& text, size_t pos)
+int64_t ReadNumber(const String& text, size_t pos)
 {
-    // Unsigned arithmetic wraps without undefined behaviour; the bits are those of a 32-bit
+    // Unsigned arithmetic wraps without undefined behaviour; the bits are those of a 64-bit
     // signed integer that overflowed.
-    uint32_t value = 0;
+    uint64_t value = 0;
     for (pos = SkipSpaces(text, pos); pos < text.size() && IsDigit(text[pos]); ++pos)
-        value = value * 10u + static_cast<uint32_t>(text[pos] - '0');
-    return static_cast<int32_t>(value);
+        value = value * 10u + static_cast<uint64_t>(text[pos] - '0');
+    return static_cast<int64_t>(value);
 }
 
 namespace {
 
 // The text's first number, and where what follows it begins after blanks; npos when the text
 // has no digit or nothing follows the number.
-size_t AfterFirstNumber(const String& text, int32_t& number)
+size_t AfterFirstNumber(const String& text, int64_t& number)
 {
     size_t pos = 0;
     while (pos < text.size() && !IsDigit(text[pos])) ++pos;
@@ -51,11 +51,11 @@ size_t AfterFirstNumber(const String& text, int32_t& number)
 
 }  // namespace
 
-bool ExtractNumbers(const String& text, int32_t& first, int32_t& second)
+bool ExtractNumbers(const String& text, int64_t& first, int64_t& second)
 {
     first = 0;
     second = 0;
-    int32_t number = 0;
+    int64_t number = 0;
     const size_t pos = AfterFirstNumber(text, number);
     if (pos == String::npos) return false;
     first = number;
@@ -103,6 +103,11 @@ String CommandEcho(const String& command)
     return "> " + command;
 }
 
+bool IsContinuation(const String& reply)
+{
+    return reply == "+" || reply.compare(0, 2, "+ ") == 0;
+}
+
 String CommandWord(const String& command)
 {
     String word = command.substr(0, command.find(' '));
@@ -110,25 +115,17 @@ String CommandWord(const String& command)
     return word;
 }
 
-bool HasMultiLineReply(const String& command)
-{
-    const String word = CommandWord(command);
-    const bool hasArgument = SkipSpaces(command, word.size()) < command.size();
-    if (word == "LIST" || word == "UIDL") return !hasArgument;
-    return word == "TOP" || word == "RETR" || word == "CAPA";
-}
-
 bool ExtractUidl(const String& text, int32_t& number, String& uidl)
 {
     number = 0;
     uidl.clear();
-    int32_t n = 0;
+    int64_t n = 0;
     const size_t pos = AfterFirstNumber(text, n);
     if (pos == String::npos) return false;
     size_t end = pos;
     while (end < text.size() && !IsSpace(text[end])) ++end;
     if (end == pos) return false;
-    number = n;
+    number = static_cast<int32_t>(n);
     uidl = text.substr(pos, end - pos);
     return true;
 }

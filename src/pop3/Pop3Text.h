@@ -12,13 +12,13 @@ namespace Pop3Text {
 // Index of the first character at or after pos that is not tab, LF, CR or space.
 size_t SkipSpaces(const String& text, size_t pos);
 
-// Blanks, then decimal digits; no sign. Beyond the 32-bit range the value wraps around, and a
-// text without a digit there reads as 0.
-int32_t ReadNumber(const String& text, size_t pos);
+// Blanks, then decimal digits; no sign. 64 bits, as mailboxes and messages pass 4 GiB; beyond
+// that the value wraps around, and a text without a digit there reads as 0.
+int64_t ReadNumber(const String& text, size_t pos);
 
 // The first two numbers of a reply or listing line ("1 120", "+OK 3 1200"). Both are 0 and
 // the result false when the text has no digit, or nothing follows the first number.
-bool ExtractNumbers(const String& text, int32_t& first, int32_t& second);
+bool ExtractNumbers(const String& text, int64_t& first, int64_t& second);
 
 // The greeting's "<...>" (from the first "<" through the next ">"), or empty.
 String TimeStamp(const String& greeting);
@@ -27,6 +27,10 @@ String TimeStamp(const String& greeting);
 // the sender's stuffing.
 bool IsTerminator(const String& line);
 void Unstuff(String& line);
+
+// "+" alone or followed by a blank: a continuation of AUTH (the server's next challenge), not
+// its verdict.
+bool IsContinuation(const String& reply);
 
 // A command line, or a host name that reaches the transcript, must stay one line: CR, LF or
 // NUL inside would end it early or smuggle in another command.
@@ -39,10 +43,6 @@ String CommandEcho(const String& command);
 
 // A command line's first word in capitals ("list 3" gives "LIST").
 String CommandWord(const String& command);
-// Whether the server answers this command line with a multi-line response when it agrees:
-// LIST and UIDL without an argument, TOP, RETR and CAPA.
-bool HasMultiLineReply(const String& command);
-
 // A UIDL line ("2 QhdPYR:00WBw1Ph7x7", "+OK 2 QhdPYR:00WBw1Ph7x7"): the message number and its
 // unique id; false, with 0 and "", when the line holds no number followed by an id.
 bool ExtractUidl(const String& text, int32_t& number, String& uidl);

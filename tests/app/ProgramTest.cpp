@@ -258,7 +258,8 @@ TEST_F(ProgramTest, ASecondRunRemembersTheServerAndListsTheMailbox)
     EXPECT_EQ(ReadFile(SettingsFile()).find(kPop3Small.pass), std::string::npos);
 }
 
-TEST_F(ProgramTest, ASettingsFileThatCannotBeWrittenKeepsTheWindowOpen)
+// The window can always be closed: settings that cannot be written are reported as not saved.
+TEST_F(ProgramTest, ASettingsFileThatCannotBeWrittenIsReportedAndTheWindowCloses)
 {
     // A file where the settings folder belongs: nobody can write the settings, root included.
     ASSERT_TRUE(std::ofstream(SettingsFolder()) << "in the way");
@@ -268,18 +269,11 @@ TEST_F(ProgramTest, ASettingsFileThatCannotBeWrittenKeepsTheWindowOpen)
     RequestClose(form);
     HWND box = program.ErrorBox();
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(TextOf(GetDlgItem(box, 0xFFFF)), "Unable to write to " + SettingsFile() + ".");
+    EXPECT_EQ(TextOf(GetDlgItem(box, 0xFFFF)),
+              "Unable to write to " + SettingsFile() + ". The server and the user name were not saved.");
     SetForegroundWindow(box);
     Keyboard::Chord({VK_RETURN});
-    ASSERT_TRUE(Eventually([&] { return !IsWindow(box); }, 3000));
-    EXPECT_EQ(program.ExitCode(500), -1);
-    EXPECT_TRUE(IsWindowVisible(form));
-
-    // Once the way is clear, the next close request writes the file and ends the program.
-    ASSERT_TRUE(DeleteFileA(SettingsFolder().c_str()));
-    RequestClose(form);
     EXPECT_EQ(program.ExitCode(), 0);
-    EXPECT_NE(ReadFile(SettingsFile()).find("[Data]"), std::string::npos);
 }
 
 TEST_F(ProgramTest, AWindowThatCannotBeBuiltIsReportedAndTheProgramFails)

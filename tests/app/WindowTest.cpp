@@ -368,10 +368,18 @@ TEST_F(WindowTest, AWholeDialogueWithTheServerLandsInTheTranscript)
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(WindowTest, ConnectWithoutAHostFailsInEachOfItsThreeSteps)
+// Connect stops at its first step that fails: one error, one wait at most.
+TEST_F(WindowTest, ConnectStopsAtItsFirstFailedStep)
 {
-    RunButton(form->ConnectButton, "Pass failed");
-    ExpectTranscriptFrom(0, {"-ERR No host specified", "-ERR No host specified", "-ERR No host specified"});
+    RunButton(form->ConnectButton, "Connect failed");
+    ExpectTranscriptFrom(0, {"-ERR No host specified"});
+
+    TScriptedPeer silent({Pause(4000)});  // a greeting that never comes
+    PointClientAt(silent, "alice", "pw");
+    form->Pop3Client->SetTimeOut(1);
+    form->DisplayMemo->Lines()->Clear();
+    RunButton(form->ConnectButton, "Connect failed");
+    ExpectTranscriptFrom(0, {"Connected with POP3 server", "< "});
 }
 
 TEST_F(WindowTest, DisconnectWithoutAConnectionSendsNothingAndSucceeds)
@@ -390,8 +398,8 @@ TEST_F(WindowTest, ATextThatIsNoNumberStopsTheButtonWithOneError)
     };
     const TCase cases[] = {
         {"TopButton", false, "abc"},
-        {"ConnectButton", true, ""},
-        {"DisconnectButton", false, "1x"},
+        {"TopButton", true, ""},
+        {"DeleteButton", false, "1x"},
         {"ListAllButton", true, "+"},
         {"DeleteButton", false, "99999999999"},
     };
@@ -542,6 +550,38 @@ TEST(ServerAddress, AHostAsTypedOrAPop3Url)
         EXPECT_EQ(a.Security, c.security);
         EXPECT_EQ(a.Url, c.url);
     }
+}
+
+// The settings as one value: what Save writes, Load reads back; hosts by name in any case.
+TEST(Settings, SaveThenLoadGivesTheSameSettings)
+{
+    char folder[MAX_PATH];
+    GetTempPathA(MAX_PATH, folder);
+    const String file = String(folder) + "varnel-settings-test.ini";
+    DeleteFileA(file.c_str());
+    const TSettings empty = TSettings::Load(file);
+    EXPECT_EQ(empty.Host, "");
+    EXPECT_EQ(empty.LogIn, logInUserPass);
+    EXPECT_TRUE(empty.Hosts.empty());
+
+    TSettings settings;
+    settings.Host = "pop3s://mail.example";
+    settings.UserName = "zorbak";
+    settings.LogIn = logInApop;
+    settings.Hosts["mail.example"] = {true, "C:\\certs\\ca.pem", "AB:CD"};
+    settings.Hosts["other.example"] = {false, "", ""};
+    settings.Save(file);
+    const TSettings loaded = TSettings::Load(file);
+    DeleteFileA(file.c_str());
+    EXPECT_EQ(loaded.Host, settings.Host);
+    EXPECT_EQ(loaded.UserName, settings.UserName);
+    EXPECT_EQ(loaded.LogIn, logInApop);
+    ASSERT_EQ(loaded.Hosts.size(), 2u);
+    const THostOptions options = loaded.OptionsFor("MAIL.Example");
+    EXPECT_TRUE(options.StartTls);
+    EXPECT_EQ(options.CAFile, "C:\\certs\\ca.pem");
+    EXPECT_EQ(options.TrustedCertificate, "AB:CD");
+    EXPECT_FALSE(loaded.OptionsFor("unknown.example").StartTls);
 }
 
 // The server field reaches the client with what the settings file says of the host; a host
@@ -738,8 +778,8 @@ TEST_F(WindowTest, SaveTranscriptWritesItWholeOrNotAtAll)
 // The transcript reads like an edit control's text, for tools and screen readers.
 TEST_F(WindowTest, TheTranscriptAnswersAsAnEditControl)
 {
-    RunButton(form->ConnectButton, "Pass failed");
-    const String expected = "-ERR No host specified\r\n-ERR No host specified\r\n-ERR No host specified\r\n";
+    RunButton(form->ConnectButton, "Connect failed");
+    const String expected = "-ERR No host specified\r\n";
     HWND memo = form->DisplayMemo->Handle();
     EXPECT_EQ(SendMessageA(memo, WM_GETTEXTLENGTH, 0, 0), static_cast<LRESULT>(expected.size()));
     char buffer[200];
@@ -749,6 +789,114 @@ TEST_F(WindowTest, TheTranscriptAnswersAsAnEditControl)
     char small[6];
     EXPECT_EQ(SendMessageA(memo, WM_GETTEXT, sizeof small, reinterpret_cast<LPARAM>(small)), 5);
     EXPECT_EQ(String(small), "-ERR ");
+}
+
+// The number fields belong to the operations on a message: a stray letter there never keeps a
+// user from logging in or out.
+TEST_F(WindowTest, ConnectAndDisconnectDoNotReadTheNumberFields)
+{
+    TScriptedPeer peer({Send("+OK hi\r\n"), Expect("USER alice"), Send("+OK\r\n"), Expect("PASS pw"), Send("+OK\r\n"),
+                        Expect("QUIT"), Send("+OK bye\r\n")});
+    PointClientAt(peer, "alice", "pw");
+    TypeInto(form->MsgNumEdit, "1x");
+    TypeInto(form->MsgLinesEdit, "");
+    RunButton(form->ConnectButton, "Pass ok");
+    RunButton(form->DisconnectButton, "Quit ok");
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    EXPECT_TRUE(peer.WaitDone());
+    EXPECT_EQ(peer.Received(), (std::vector<std::string>{"USER alice", "PASS pw", "QUIT"}));
+}
+
+// A List All refused while a message comes in leaves the number field alone, so that the next
+// Delete goes to the message the user chose.
+TEST_F(WindowTest, ARefusedListAllLeavesTheMessageNumber)
+{
+    std::string message = "+OK\r\n";
+    for (int i = 1; i <= 50; ++i) message += "line " + std::to_string(i) + "\r\n";
+    TScriptedPeer peer({Send("+OK hi\r\n"), Expect("USER alice"), Send("+OK\r\n"), Expect("PASS pw"), Send("+OK\r\n"),
+                        Expect("TOP 2 50"), Send(message + ".\r\n")});
+    PointClientAt(peer, "alice", "pw");
+    TypeInto(form->MsgNumEdit, "2");
+    TypeInto(form->MsgLinesEdit, "50");
+    HWND listAll = form->ListAllButton->Handle();
+    TNotifyEvent formsHandler = form->Pop3Client->OnMessageLine;
+    int lines = 0;
+    auto clickOnThirdLine = [&](TObject* sender) {
+        formsHandler(sender);
+        if (++lines != 3) return;
+        PostMessageA(listAll, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        PostMessageA(listAll, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    };
+    form->Pop3Client->OnMessageLine = TNotifyEvent::Of(clickOnThirdLine);
+    RunButton(form->TopButton, "Top ok");
+    PumpFor(300);
+    form->Pop3Client->OnMessageLine = formsHandler;
+    EXPECT_EQ(form->MsgNumEdit->Text(), "2");
+    EXPECT_EQ(form->InfoLabel->Caption(), "Top ok");
+    EXPECT_EQ(peer.ReceivedBytes(), "");
+}
+
+// The fields are what the window talks to: another server, port, protection or user name in
+// them ends the open session with QUIT, and the next operation goes where they say.
+TEST_F(WindowTest, AnotherServerInTheFieldsEndsTheOpenSession)
+{
+    TScriptedPeer first({Send("+OK first\r\n"), Expect("USER alice"), Send("+OK\r\n"), Expect("PASS pw"),
+                         Send("+OK\r\n"), Expect("QUIT"), Send("+OK bye\r\n")});
+    TScriptedPeer second({Send("+OK second\r\n"), Expect("USER alice"), Send("+OK\r\n"), Expect("PASS pw"),
+                          Send("+OK\r\n"), Expect("LIST"), Send("+OK\r\n1 10\r\n.\r\n")});
+    PointClientAt(first, "alice", "pw");
+    RunButton(form->ConnectButton, "Pass ok");
+    TypeInto(form->HostEdit, "pop3://127.0.0.1:" + second.PortText());
+    const size_t mark = Transcript().size();
+    RunButton(form->ListAllButton, "List All ok");
+    ExpectTranscriptFrom(mark, {"*** The fields say alice at 127.0.0.1:" + second.PortText() +
+                                    " (plain text): the session with alice at 127.0.0.1:" + first.PortText() +
+                                    " (plain text) ends ***",
+                                "> QUIT", "< +OK bye", "Connected with POP3 server", "< +OK second", "> USER alice",
+                                "< +OK", "> PASS ****", "< +OK", "> LIST", "< +OK", "*** List begin ***",
+                                "MsgNum = 1       MsgSize = 10", "*** List End ***"});
+    for (const TScriptedPeer* peer : {&first, &second}) {
+        EXPECT_TRUE(peer->WaitDone());
+        EXPECT_EQ(peer->Failures(), std::vector<std::string>{});
+    }
+}
+
+TEST_F(WindowTest, AnotherUserNameInTheFieldsEndsTheOpenSession)
+{
+    TypeInto(form->HostEdit, kPop3Host);
+    TypeInto(form->UserNameEdit, kPop3Small.user);
+    TypeInto(form->PassWordEdit, kPop3Small.pass);
+    RunButton(form->ConnectButton, "Pass ok");
+    TypeInto(form->UserNameEdit, kPop3Dele.user);
+    TypeInto(form->PassWordEdit, kPop3Dele.pass);
+    const size_t mark = Transcript().size();
+    RunButton(form->ListAllButton, "List All ok");
+    const String server = String(" at ") + kPop3Host + ":pop3 (plain text)";
+    const Lines got = Transcript();
+    ASSERT_GT(got.size(), mark + 6) << Join(got);
+    EXPECT_EQ(got[mark], "*** The fields say " + String(kPop3Dele.user) + server + ": the session with " +
+                             kPop3Small.user + server + " ends ***");
+    EXPECT_EQ(got[mark + 1], "> QUIT");
+    EXPECT_EQ(got[mark + 3], "Connected with POP3 server");
+    EXPECT_EQ(got[mark + 5], "> USER " + String(kPop3Dele.user));
+    EXPECT_EQ(got.back(), "*** List End ***");
+    RunButton(form->DisconnectButton, "Quit ok");
+}
+
+// A mailbox over 2 GiB and a message over 4 GiB show their real sizes.
+TEST_F(WindowTest, SizesPast32BitsShowWhole)
+{
+    TScriptedPeer peer({Send("+OK hi\r\n"), Expect("USER alice"), Send("+OK\r\n"), Expect("PASS pw"), Send("+OK\r\n"),
+                        Expect("STAT"), Send("+OK 2 5000000100\r\n"), Expect("LIST"),
+                        Send("+OK\r\n1 100\r\n2 5000000000\r\n.\r\n")});
+    PointClientAt(peer, "alice", "pw");
+    form->InfoLabel->SetCaption("");
+    PostMessageA(form->Handle(), WM_SYSCOMMAND, TPOP3ExcercizerForm::cmMessageCount, 0);
+    ASSERT_TRUE(PumpUntil([&] { return form->InfoLabel->Caption() == "Stat ok"; }, 30000)) << Join(Transcript());
+    EXPECT_EQ(Transcript().back(), "MsgCount = 2       MsgSize = 5000000100");
+    RunButton(form->ListAllButton, "List All ok");
+    const Lines got = Transcript();
+    EXPECT_EQ(got[got.size() - 2], "MsgNum = 2       MsgSize = 5000000000");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "classlib/Published.h"
 #include "crypto/Encoding.h"
 #include "pop3/Pop3Cli.h"
 #include "pop3/SecretCheck.h"
@@ -711,6 +712,91 @@ TEST_F(Pop3PeerTest, AutomaticLogIn)
         EXPECT_TRUE(client->Quit());
         Finish(peer);
     }
+}
+
+// Sizes and counts past 32 bits come through whole: a STAT total over 2 GiB, messages over 4 GiB.
+TEST_F(Pop3PeerTest, SizesAndCountsPast32Bits)
+{
+    TScriptedPeer peer(LogIn() + Script{Expect("STAT"), Send("+OK 3 3000000000\r\n"), Expect("LIST"),
+                                        Send("+OK\r\n1 5000000000\r\n2 12\r\n3 4294967296\r\n.\r\n"),
+                                        Expect("LIST 1"), Send("+OK 1 5000000001\r\n")});
+    Use(peer);
+    EXPECT_TRUE(client->Stat());
+    EXPECT_EQ(client->MsgCount(), 3);
+    EXPECT_EQ(client->MsgSize(), 3000000000);
+    client->SetMsgNum(0);
+    EXPECT_TRUE(client->List());
+    EXPECT_EQ(events, (std::vector<String>{"list begin", "list 1 5000000000 [1 5000000000]", "list 2 12 [2 12]",
+                                           "list 3 4294967296 [3 4294967296]", "list end"}));
+    client->SetMsgNum(1);
+    EXPECT_TRUE(client->List());
+    EXPECT_EQ(client->MsgSize(), 5000000001);
+    Finish(peer);
+}
+
+// A server that closes right after its reply, the next command already on its way: the reply
+// that never comes is reported as the lost connection, not as an empty one.
+TEST_F(Pop3PeerTest, AStatusReplyLostWithTheConnectionIsReportedAsSuch)
+{
+    using Operation = bool (TPop3Client::*)();
+    struct Case {
+        Script script;  // ends with the command whose reply is lost
+        Operation operation;
+    };
+    const Case cases[] = {
+        {{Send(kGreeting + "\r\n"), Expect("USER alice"), Send("+OK\r\n"), Expect("PASS " + kPassWord),
+          Send("-ERR [AUTH] Authentication failed.\r\n"), Expect("PASS " + kPassWord)},
+         &TPop3Client::Pass},
+        {LogIn() + Script{Expect("DELE 0")}, &TPop3Client::Dele},
+        {LogIn() + Script{Expect("LIST")}, &TPop3Client::List},
+        {LogIn() + Script{Expect("QUIT")}, &TPop3Client::Quit},
+    };
+    for (const Case& c : cases) {
+        TScriptedPeer peer(c.script + Script{Close()});
+        Use(peer);
+        client->SetMsgNum(0);
+        if (c.operation == &TPop3Client::Pass) EXPECT_FALSE(client->Pass());  // refused: the state stays
+        else ASSERT_TRUE(client->Pass());
+        transcript.clear();
+        EXPECT_FALSE((client->*c.operation)());
+        EXPECT_EQ(client->ErrorMessage(), "-ERR Disconneced unexpectedly");
+        EXPECT_EQ(transcript.back(), "-ERR Disconneced unexpectedly");
+        EXPECT_EQ(std::count(transcript.begin(), transcript.end(), "< "), 0) << transcript.size();
+        EXPECT_EQ(client->ProtocolState(), pop3Disconnected);
+        Finish(peer);
+    }
+    EXPECT_EQ(events, std::vector<String>{});
+}
+
+// Every change of the protocol state is announced, by the named operations and a typed line
+// alike; a typed QUIT waits in the update state and closes whatever the reply.
+TEST_F(Pop3PeerTest, StateChangesAreAnnouncedAndATypedQuitIsQuit)
+{
+    std::vector<String> states;
+    std::function<void(TObject*)> stateChange = [&](TObject*) {
+        states.push_back(*Pop3StateNames.NameOf(client->ProtocolState()));
+    };
+    client->OnStateChange = TNotifyEvent::Of(stateChange);
+    for (const char* quit : {"quit", "QUIT"}) {
+        TScriptedPeer peer(LogIn() + Script{Expect(quit), Send("-ERR some deleted messages not removed\r\n"), Close()});
+        Use(peer);
+        states.clear();
+        ASSERT_TRUE(client->Pass());
+        EXPECT_FALSE(client->SendRaw(quit));
+        EXPECT_EQ(states, (std::vector<String>{"pop3WaitingUser", "pop3WaitingPass", "pop3Transaction",
+                                               "pop3Update", "pop3Disconnected"}));
+        EXPECT_EQ(client->ProtocolState(), pop3Disconnected);
+        Finish(peer);  // the peer's Close ends only once the client has closed too
+    }
+    // The named Quit takes the same road.
+    TScriptedPeer peer(LogIn() + Script{Expect("QUIT"), Send("+OK\r\n"), Close()});
+    Use(peer);
+    states.clear();
+    ASSERT_TRUE(client->Pass());
+    EXPECT_TRUE(client->Quit());
+    EXPECT_EQ(states, (std::vector<String>{"pop3WaitingUser", "pop3WaitingPass", "pop3Transaction", "pop3Update",
+                                           "pop3Disconnected"}));
+    Finish(peer);
 }
 
 }  // namespace

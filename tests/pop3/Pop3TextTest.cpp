@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "pop3/Pop3Commands.h"
 #include "pop3/Pop3Text.h"
 
 namespace {
@@ -26,12 +27,12 @@ TEST(Pop3Text, SkipSpacesPassesTabLfCrAndSpaceOnly)
     for (const Case& c : cases) EXPECT_EQ(c.to, SkipSpaces(c.text, c.from)) << '"' << c.text << '"';
 }
 
-TEST(Pop3Text, ReadNumberReadsDigitsAfterBlanksAndWrapsAt32Bits)
+TEST(Pop3Text, ReadNumberReadsDigitsAfterBlanksAndWrapsAt64Bits)
 {
     struct Case {
         String text;
         size_t from;
-        int32_t value;
+        int64_t value;
     };
     const Case cases[] = {
         {"120", 0, 120},
@@ -44,11 +45,13 @@ TEST(Pop3Text, ReadNumberReadsDigitsAfterBlanksAndWrapsAt32Bits)
         {"+5", 0, 0},
         {"x 99", 1, 99},
         {"2147483647", 0, 2147483647},
-        {"2147483648", 0, INT32_MIN},
-        {"4294967295", 0, -1},
-        {"4294967296", 0, 0},
-        {"4294967297", 0, 1},
-        {"12345678901", 0, -539222987},
+        {"2147483648", 0, 2147483648},
+        {"4294967295", 0, 4294967295},
+        {"4294967296", 0, 4294967296},
+        {"12345678901", 0, 12345678901},
+        {"9223372036854775807", 0, INT64_MAX},
+        {"9223372036854775808", 0, INT64_MIN},
+        {"18446744073709551617", 0, 1},
     };
     for (const Case& c : cases) EXPECT_EQ(c.value, ReadNumber(c.text, c.from)) << '"' << c.text << '"';
 }
@@ -58,8 +61,8 @@ TEST(Pop3Text, ExtractNumbersTakesTheFirstTwoNumbers)
     struct Case {
         String text;
         bool ok;
-        int32_t first;
-        int32_t second;
+        int64_t first;
+        int64_t second;
     };
     const Case cases[] = {
         {"1 120", true, 1, 120},
@@ -74,11 +77,12 @@ TEST(Pop3Text, ExtractNumbersTakesTheFirstTwoNumbers)
         {"no digits here", false, 0, 0},
         {"+OK 3", false, 0, 0},  // the first number is thrown away too
         {"+OK 3   ", false, 0, 0},
-        {"4294967297 2", true, 1, 2},
+        {"4294967297 2", true, 4294967297, 2},
+        {"+OK 3 3000000000", true, 3, 3000000000},
     };
     for (const Case& c : cases) {
-        int32_t first = 55;
-        int32_t second = 66;
+        int64_t first = 55;
+        int64_t second = 66;
         EXPECT_EQ(c.ok, ExtractNumbers(c.text, first, second)) << '"' << c.text << '"';
         EXPECT_EQ(c.first, first) << '"' << c.text << '"';
         EXPECT_EQ(c.second, second) << '"' << c.text << '"';
@@ -176,6 +180,19 @@ TEST(Pop3Text, CommandEchoMasksThePasswordWithAFixedMask)
     for (const Case& c : cases) EXPECT_EQ(c.echo, CommandEcho(c.command)) << '"' << c.command << '"';
 }
 
+TEST(Pop3Text, AContinuationIsAPlusAloneOrBeforeABlank)
+{
+    struct Case {
+        String reply;
+        bool continuation;
+    };
+    const Case cases[] = {
+        {"+", true}, {"+ ", true}, {"+ dXNlcj0=", true}, {"+OK", false}, {"+OK Logged in.", false},
+        {"-ERR", false}, {"", false}, {"++", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.continuation, IsContinuation(c.reply)) << '"' << c.reply << '"';
+}
+
 TEST(Pop3Text, WhichCommandsHaveAMultiLineReply)
 {
     struct Case {
@@ -186,6 +203,7 @@ TEST(Pop3Text, WhichCommandsHaveAMultiLineReply)
         {"LIST", true},   {"list", true},    {"LIST 2", false}, {"LIST ", true}, {"UIDL", true},
         {"UIDL 1", false}, {"TOP 1 0", true}, {"RETR 3", true},  {"CAPA", true}, {"STAT", false},
         {"NOOP", false},  {"DELE 1", false}, {"QUIT", false},   {"", false},
+        {"XTND XMIT", false}, {"top", true}, {"LISTS", false}, {"AUTH PLAIN", false},
     };
     for (const Case& c : cases) EXPECT_EQ(c.multi, HasMultiLineReply(c.command)) << '"' << c.command << '"';
 }

@@ -1,0 +1,54 @@
+#include "app/Transcript.h"
+
+#include <windows.h>
+
+namespace Transcript {
+
+namespace {
+
+const String kGap = "       ";
+
+}  // namespace
+
+String ListBegin() { return "*** List begin ***"; }
+String ListLine(int32_t MsgNum, int64_t MsgSize)
+{
+    return "MsgNum = " + IntToStr(MsgNum) + kGap + "MsgSize = " + IntToStr(MsgSize);
+}
+String ListEnd() { return "*** List End ***"; }
+String MessageBegin(int32_t MsgNum) { return "*** Message " + IntToStr(MsgNum) + " begin ***"; }
+String MessageEnd(int32_t MsgNum) { return "*** Message " + IntToStr(MsgNum) + " end ***"; }
+String UidlBegin() { return "*** Uidl begin ***"; }
+String UidlLine(int32_t MsgNum, const String& Uidl)
+{
+    return "MsgNum = " + IntToStr(MsgNum) + kGap + "Uidl = " + Uidl;
+}
+String UidlEnd() { return "*** Uidl End ***"; }
+String StatLine(int64_t MsgCount, int64_t MsgSize)
+{
+    return "MsgCount = " + IntToStr(MsgCount) + kGap + "MsgSize = " + IntToStr(MsgSize);
+}
+
+String SessionChange(const String& From, const String& To)
+{
+    return "*** The fields say " + To + ": the session with " + From + " ends ***";
+}
+
+void Save(const String& Text, const String& FileName)
+{
+    // Written beside the target first, so that a failure leaves no half of it under its name.
+    const String part = FileName + ".part";
+    HANDLE file = CreateFileA(part.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    bool ok = file != INVALID_HANDLE_VALUE &&
+              WriteFile(file, Text.data(), static_cast<DWORD>(Text.size()), &written, nullptr) &&
+              written == Text.size();
+    if (file != INVALID_HANDLE_VALUE) ok = CloseHandle(file) && ok;
+    ok = ok && MoveFileExA(part.c_str(), FileName.c_str(), MOVEFILE_REPLACE_EXISTING);
+    if (!ok) {
+        DeleteFileA(part.c_str());
+        throw Exception(Format("Cannot save the transcript to %s", {FileName}));
+    }
+}
+
+}  // namespace Transcript

@@ -1,0 +1,26 @@
+// The transcript's own lines, around what the client reports, and its saving.
+#pragma once
+
+#include <cstdint>
+
+#include "classlib/SysUtils.h"
+
+namespace Transcript {
+
+String ListBegin();
+String ListLine(int32_t MsgNum, int64_t MsgSize);
+String ListEnd();
+String MessageBegin(int32_t MsgNum);
+String MessageEnd(int32_t MsgNum);
+String UidlBegin();
+String UidlLine(int32_t MsgNum, const String& Uidl);
+String UidlEnd();
+String StatLine(int64_t MsgCount, int64_t MsgSize);
+// The fields name another server or user than the open session's, which therefore ends.
+String SessionChange(const String& From, const String& To);
+
+// Writes Text to FileName whole or not at all. Exception "Cannot save the transcript to
+// <name>" when it cannot.
+void Save(const String& Text, const String& FileName);
+
+}  // namespace Transcript

@@ -1,0 +1,48 @@
+#include "pop3/Pop3Commands.h"
+
+#include "pop3/Pop3Text.h"
+
+namespace {
+
+using R = TPop3Reply;
+
+const TPop3Command Commands[] = {
+    {"USER", R::SingleLine, pop3WaitingPass, false},
+    {"PASS", R::SingleLine, pop3Transaction, false},
+    {"APOP", R::SingleLine, pop3Transaction, false},
+    // Its "+ ..." challenges are answered inside the exchange; this is its final status reply.
+    {"AUTH", R::SingleLine, pop3Transaction, false},
+    {"STLS", R::SingleLine, std::nullopt, false},
+    {"CAPA", R::MultiLine, std::nullopt, false},
+    {"STAT", R::SingleLine, std::nullopt, false},
+    {"LIST", R::MultiLineWithoutArgument, std::nullopt, false},
+    {"UIDL", R::MultiLineWithoutArgument, std::nullopt, false},
+    {"TOP", R::MultiLine, std::nullopt, false},
+    {"RETR", R::MultiLine, std::nullopt, false},
+    {"DELE", R::SingleLine, std::nullopt, false},
+    {"NOOP", R::SingleLine, std::nullopt, false},
+    {"RSET", R::SingleLine, std::nullopt, false},
+    {"QUIT", R::SingleLine, pop3Disconnected, true},
+};
+
+const TPop3Command Unknown = {"", R::SingleLine, std::nullopt, false};
+
+}  // namespace
+
+const TPop3Command& FindPop3Command(const String& line)
+{
+    const String word = Pop3Text::CommandWord(line);
+    for (const TPop3Command& command : Commands)
+        if (word == command.Word) return command;
+    return Unknown;
+}
+
+bool HasMultiLineReply(const String& line)
+{
+    switch (FindPop3Command(line).Reply) {
+    case R::MultiLine: return true;
+    case R::MultiLineWithoutArgument:
+        return Pop3Text::SkipSpaces(line, Pop3Text::CommandWord(line).size()) == line.size();
+    default: return false;
+    }
+}

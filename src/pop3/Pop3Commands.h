@@ -1,0 +1,37 @@
+// What the client knows of each POP3 command, written once: the named operations and a line
+// typed by a user go through the same entries.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "classlib/SysUtils.h"
+
+enum TPop3State : uint8_t {
+    pop3Disconnected,
+    pop3WaitingUser,
+    pop3WaitingPass,
+    pop3Transaction,
+    pop3Update,  // QUIT sent from the transaction state, its reply awaited
+};
+
+// Which replies are multi-line when positive.
+enum class TPop3Reply : uint8_t {
+    SingleLine,
+    MultiLine,
+    MultiLineWithoutArgument,  // LIST and UIDL: one line for one message, a listing for all
+};
+
+struct TPop3Command {
+    const char* Word;
+    TPop3Reply Reply;
+    std::optional<TPop3State> StateAfter;  // after a positive reply; none: the state stays
+    bool EndsSession;                      // the connection closes after the reply, whatever it says
+};
+
+// The entry of a command line by its first word, in any case. A word the table does not hold
+// gets a single-line reply that changes nothing.
+const TPop3Command& FindPop3Command(const String& line);
+
+// Whether the server answers this command line with a multi-line response when it agrees.
+bool HasMultiLineReply(const String& line);
