@@ -126,9 +126,6 @@ public:
     void SetTrustedCertificate(const String& value) { FTrustedCertificate = value; }
     TPop3LogInMethod LogInMethod() const { return FLogInMethod; }
     void SetLogInMethod(TPop3LogInMethod value) { FLogInMethod = value; }
-    // The window's APOP switch: APOP, or USER and PASS.
-    bool LogInWithApop() const { return FLogInMethod == pop3Apop; }
-    void SetLogInWithApop(bool value) { FLogInMethod = value ? pop3Apop : pop3UserPass; }
     // The OAuth 2.0 bearer token for XOAUTH2 and OAUTHBEARER; a secret like PassWord.
     const String& Token() const { return FToken; }
     void SetToken(const String& value) { FToken = value; }
