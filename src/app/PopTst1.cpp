@@ -261,8 +261,9 @@ void TPOP3ExcercizerForm::WndProc(TMessage& m)
 
 void TPOP3ExcercizerForm::WMCommand(TMessage& m)
 {
-    // An accelerator whose command the platform did not find in the window menu.
-    if (HIWORD(m.WParam) != 1 || !MenuCommand(LOWORD(m.WParam))) TForm::WndProc(m);
+    // An accelerator whose command the platform did not find in the window menu, or a pick
+    // from the Log-in Method submenu, which the platform reports as a menu's own command.
+    if (m.LParam != 0 || !MenuCommand(LOWORD(m.WParam))) TForm::WndProc(m);
 }
 
 void TPOP3ExcercizerForm::WMSysCommand(TMessage& m)

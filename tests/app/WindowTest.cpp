@@ -178,6 +178,22 @@ protected:
         return all;
     }
 
+    // Picks a method from the window menu's Log-in Method submenu with the keys a user presses,
+    // all queued at once: the menu's own loop reads them.
+    void PickLogInMethod(TPop3LogInMethod method)
+    {
+        Keyboard::Chord({VK_MENU, VK_SPACE});
+        Keyboard::Chord({'L'});
+        // The submenu opens on its first item, Automatic; the others follow in their order.
+        for (int i = 0; i < (method == pop3Automatic ? 0 : method + 1); ++i) Keyboard::Chord({VK_DOWN});
+        Keyboard::Chord({VK_RETURN});
+        // A menu left open by a pick that went wrong would hold the test in its loop.
+        const UINT_PTR guard = SetTimer(nullptr, 0, 5000, [](HWND, UINT, UINT_PTR, DWORD) { EndMenu(); });
+        EXPECT_TRUE(PumpUntil([&] { return form->Pop3Client->LogInMethod() == method; }, 6000))
+            << Pop3LogInMethodText(method);
+        KillTimer(nullptr, guard);
+    }
+
     void PointClientAt(const TScriptedPeer& peer, const String& user, const String& password)
     {
         TypeInto(form->HostEdit, "pop3://127.0.0.1:" + peer.PortText());
@@ -774,8 +790,7 @@ TEST_F(WindowTest, TheLogInMethodIsRememberedPerHost)
     for (const TChoice& c : choices) {
         if (c.method == pop3UserPass) continue;
         TypeInto(form->HostEdit, c.host);
-        PostMessageA(form->Handle(), WM_SYSCOMMAND, TPOP3ExcercizerForm::LogInMethodCommand(c.method), 0);
-        EXPECT_TRUE(PumpUntil([&] { return form->Pop3Client->LogInMethod() == c.method; }, 2000)) << c.host;
+        PickLogInMethod(c.method);
     }
     PostMessageA(form->Handle(), WM_CLOSE, 0, 0);
     PumpFor(200);
@@ -814,8 +829,7 @@ TEST_F(WindowTest, ATokenMethodLogsInWithTheHostsToken)
         SCOPED_TRACE(Pop3LogInMethodText(c.method));
         if (c.fromFile) TIniFile(SettingsFileName()).WriteString(kPop3Host, "TokenFile", tokenFile);
         TypeInto(form->PassWordEdit, c.fromFile ? kPop3Small.pass : token);
-        PostMessageA(form->Handle(), WM_SYSCOMMAND, TPOP3ExcercizerForm::LogInMethodCommand(c.method), 0);
-        ASSERT_TRUE(PumpUntil([&] { return form->Pop3Client->LogInMethod() == c.method; }, 2000));
+        PickLogInMethod(c.method);
         const size_t mark = Transcript().size();
         RunButton(form->ConnectButton, "Auth ok");
         const Lines got = Transcript();
