@@ -20,6 +20,7 @@
 #include "classlib/Registration.h"
 #include "classlib/SysUtils.h"
 #include "pop3/Pop3Cli.h"
+#include "sasl/SaslMechanism.h"
 #include "wait/Wait.h"
 
 TPOP3ExcercizerForm* POP3ExcercizerForm = nullptr;
@@ -42,7 +43,6 @@ const TPOP3ExcercizerForm::TMenuItem TPOP3ExcercizerForm::MenuItems[] = {
     {cmCopyTranscript, "C&opy Transcript\tCtrl+Shift+C", 'C', &TPOP3ExcercizerForm::CopyTranscript},
     {cmSaveTranscript, "S&ave Transcript...\tCtrl+S", 'S', &TPOP3ExcercizerForm::SaveTranscriptAs},
     {cmClearTranscript, "Cl&ear Transcript\tCtrl+L", 'L', &TPOP3ExcercizerForm::ClearTranscript},
-    {cmApopLogIn, "APOP &Log-in", 0, &TPOP3ExcercizerForm::ToggleApopLogIn},
 };
 
 namespace {
@@ -66,10 +66,22 @@ bool ReadsTheNumbers(TPOP3ExcercizerForm::TOperation Operation)
     return false;
 }
 
+// The Log-in Method submenu's order: Automatic first, then as the methods are numbered.
+TPop3LogInMethod LogInMethodAt(int Position)
+{
+    return Position == 0 ? pop3Automatic : static_cast<TPop3LogInMethod>(Position - 1);
+}
+
+int PositionOf(TPop3LogInMethod Method)
+{
+    return Method == pop3Automatic ? 0 : Method + 1;
+}
+
 // The session the fields ask for.
 struct TFieldsSession {
     TServerAddress Address;  // with the port to use and the protection the settings file adds
-    THostOptions Options;
+    THostOptions Options;    // its protection and trust only for a POP3 URL
+    TPop3LogInMethod LogIn = pop3UserPass;
     String UserName;
 };
 
@@ -79,12 +91,17 @@ TFieldsSession SessionOf(const String& Server, const String& UserName, const Str
     session.Address = ParseServerAddress(Server);
     session.UserName = UserName;
     TServerAddress& address = session.Address;
+    const TSettings settings = TSettings::Load(SettingsFileName());
+    session.LogIn = settings.LogInFor(address.Host);
+    session.Options = settings.OptionsFor(address.Host);
     // A host typed as always stays in plain text on the stored service, as it always did.
     if (!address.Url) {
         address.Port = ServicePort;
+        session.Options.StartTls = false;
+        session.Options.CAFile.clear();
+        session.Options.TrustedCertificate.clear();
         return session;
     }
-    session.Options = TSettings::Load(SettingsFileName()).OptionsFor(address.Host);
     if (address.Security == pop3Plain && session.Options.StartTls) address.Security = pop3StartTls;
     return session;
 }
@@ -162,7 +179,6 @@ void TPOP3ExcercizerForm::FormCreate(TObject*)
     Pop3Client->OnUidlLine = TNotifyEvent::Of<&TPOP3ExcercizerForm::Pop3ClientUidlLine>(this);
     Pop3Client->OnUidlEnd = TNotifyEvent::Of<&TPOP3ExcercizerForm::Pop3ClientUidlEnd>(this);
     AddWindowMenuItems();
-    SetLogIn(settings.LogIn);
 }
 
 void TPOP3ExcercizerForm::AddWindowMenuItems()
@@ -180,14 +196,40 @@ void TPOP3ExcercizerForm::AddWindowMenuItems()
     }
     FAccelerators.reset(CreateAcceleratorTableA(keys.data(), static_cast<int>(keys.size())));
     SetAccelerators(FAccelerators.get());
+    // Every method, also one the server does not offer: the exerciser sends what it is told.
+    FLogInMethodMenu = CreatePopupMenu();
+    for (int position = 0; position <= pop3Automatic; ++position) {
+        const TPop3LogInMethod method = LogInMethodAt(position);
+        AppendMenuA(FLogInMethodMenu, MF_STRING, LogInMethodCommand(method), Pop3LogInMethodText(method).c_str());
+    }
+    AppendMenuA(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(FLogInMethodMenu), "&Log-in Method");
 }
 
-void TPOP3ExcercizerForm::SetLogIn(TLogInMethod Value)
+void TPOP3ExcercizerForm::WMInitMenuPopup(TMessage& m)
 {
-    FLogIn = Value;
-    Pop3Client->SetLogInWithApop(Value == logInApop);
-    const UINT check = Value == logInApop ? MF_CHECKED : MF_UNCHECKED;
-    CheckMenuItem(GetSystemMenu(Handle(), FALSE), cmApopLogIn, MF_BYCOMMAND | check);
+    // The check follows the server field, which may have changed since the last choice.
+    if (reinterpret_cast<HMENU>(m.WParam) == FLogInMethodMenu)
+        CheckLogInMethod(SessionOf(HostEdit->Text(), UserNameEdit->Text(), FServicePort).LogIn);
+    TForm::WndProc(m);
+}
+
+void TPOP3ExcercizerForm::CheckLogInMethod(TPop3LogInMethod Method)
+{
+    CheckMenuRadioItem(FLogInMethodMenu, 0, pop3Automatic, PositionOf(Method), MF_BYPOSITION);
+}
+
+void TPOP3ExcercizerForm::ChooseLogInMethod(TPop3LogInMethod Method)
+{
+    Pop3Client->SetLogInMethod(Method);
+    CheckLogInMethod(Method);
+    const String host = ParseServerAddress(HostEdit->Text()).Host;
+    const String file = SettingsFileName();
+    TSettings settings = TSettings::Load(file);
+    if (host.empty())
+        settings.LogIn = Method;
+    else
+        settings.Hosts[host].LogIn = Method;
+    settings.Save(file);
 }
 
 void TPOP3ExcercizerForm::SaveTranscriptAs()
@@ -214,14 +256,16 @@ void TPOP3ExcercizerForm::WndProc(TMessage& m)
     switch (m.Msg) {
     case WM_SYSCOMMAND: return WMSysCommand(m);
     case WM_COMMAND: return WMCommand(m);
+    case WM_INITMENUPOPUP: return WMInitMenuPopup(m);
     default: return TForm::WndProc(m);
     }
 }
 
 void TPOP3ExcercizerForm::WMCommand(TMessage& m)
 {
-    // An accelerator whose command the platform did not find in the window menu.
-    if (HIWORD(m.WParam) != 1 || !MenuCommand(LOWORD(m.WParam))) TForm::WndProc(m);
+    // An accelerator whose command the platform did not find in the window menu, or a pick
+    // from the Log-in Method submenu, which the platform reports as a menu's own command.
+    if (m.LParam != 0 || !MenuCommand(LOWORD(m.WParam))) TForm::WndProc(m);
 }
 
 void TPOP3ExcercizerForm::WMSysCommand(TMessage& m)
@@ -231,6 +275,10 @@ void TPOP3ExcercizerForm::WMSysCommand(TMessage& m)
 
 bool TPOP3ExcercizerForm::MenuCommand(WPARAM Command)
 {
+    if (Command >= cmLogInMethod && Command <= LogInMethodCommand(pop3Automatic)) {
+        if (!Refused()) ChooseLogInMethod(static_cast<TPop3LogInMethod>((Command - cmLogInMethod) / 16));
+        return true;
+    }
     for (const TMenuItem& item : MenuItems) {
         if (item.Command != Command) continue;
         // As with the buttons, nothing starts while an operation runs.
@@ -282,15 +330,6 @@ void TPOP3ExcercizerForm::ClearTranscript()
     DisplayMemo->Lines()->Clear();
 }
 
-void TPOP3ExcercizerForm::ToggleApopLogIn()
-{
-    SetLogIn(FLogIn == logInApop ? logInUserPass : logInApop);
-    const String file = SettingsFileName();
-    TSettings settings = TSettings::Load(file);
-    settings.LogIn = FLogIn;
-    settings.Save(file);
-}
-
 void TPOP3ExcercizerForm::FollowTheFields()
 {
     const TFieldsSession wanted = SessionOf(HostEdit->Text(), UserNameEdit->Text(), FServicePort);
@@ -308,6 +347,15 @@ void TPOP3ExcercizerForm::FollowTheFields()
     client.SetTrustedCertificate(wanted.Options.TrustedCertificate);
     client.SetUserName(wanted.UserName);
     client.SetPassWord(PassWordEdit->Text());
+    client.SetLogInMethod(wanted.LogIn);
+    client.SetInitialResponse(wanted.Options.InitialResponse.value_or(pop3InitialResponseIfFits));
+    String token;
+    if (!wanted.Options.TokenFile.empty()) {
+        if (!ReadToken(wanted.Options.TokenFile, token)) AddLine(Transcript::TokenFileUnreadable(wanted.Options.TokenFile));
+    } else if (SaslNeedsToken(Pop3LogInMethodText(wanted.LogIn))) {
+        token = PassWordEdit->Text();
+    }
+    client.SetToken(token);
 }
 
 void TPOP3ExcercizerForm::FormCloseQuery(TObject*, bool&)
@@ -365,11 +413,14 @@ void TPOP3ExcercizerForm::ConnectButtonClick(TObject*)
 {
     // Each step after a failed one would only fail again, the same way or after another wait.
     if (!ExecCommand("Connect", &TPop3Client::Connect)) return;
-    if (FLogIn == logInApop) {
-        ExecCommand("Apop", &TPop3Client::Apop);
+    switch (Pop3Client->LogInMethod()) {
+    case pop3UserPass:
+        if (ExecCommand("User", &TPop3Client::User)) ExecCommand("Pass", &TPop3Client::Pass);
         return;
+    case pop3Apop: ExecCommand("Apop", &TPop3Client::Apop); return;
+    case pop3Automatic: ExecCommand("LogIn", &TPop3Client::LogIn); return;
+    default: ExecCommand("Auth", &TPop3Client::Auth); return;
     }
-    if (ExecCommand("User", &TPop3Client::User)) ExecCommand("Pass", &TPop3Client::Pass);
 }
 
 void TPOP3ExcercizerForm::DisconnectButtonClick(TObject*)

@@ -89,10 +89,12 @@ public:
         cmCapabilities = 0x0130,
         cmCopyTranscript = 0x0140,
         cmClearTranscript = 0x0150,
-        cmApopLogIn = 0x0160,
         cmSaveTranscript = 0x0170,
         cmSendCommand = 0x0180,
+        // The Log-in Method submenu: this plus 16 times the method.
+        cmLogInMethod = 0x0200,
     };
+    static WPARAM LogInMethodCommand(TPop3LogInMethod Method) { return cmLogInMethod + 16 * Method; }
     void WndProc(TMessage& Message) override;
     // Writes the transcript, each line followed by CR LF, to FileName whole or not at all.
     // Exception "Cannot save the transcript to <name>" when it cannot.
@@ -122,23 +124,27 @@ private:
     // Asks where to save the transcript, with the platform's save dialog, and saves it there.
     void SaveTranscriptAs();
     void ClearTranscript();
-    void ToggleApopLogIn();
+    void WMInitMenuPopup(TMessage& m);
+    // The method becomes the host's in the server field, or, with no host there, every host's
+    // that names none; remembered in the settings file.
+    void ChooseLogInMethod(TPop3LogInMethod Method);
+    void CheckLogInMethod(TPop3LogInMethod Method);
     void Pop3ClientUidlBegin(TObject* Sender);
     void Pop3ClientUidlLine(TObject* Sender);
     void Pop3ClientUidlEnd(TObject* Sender);
-    void SetLogIn(TLogInMethod Value);
     void AddLine(const String& Line);
     // A beep, and true, while an operation runs: nothing may start then.
     bool Refused() const;
     // ExecCommand's steps around any operation of the client.
     bool Exec(const String& Name, const std::function<bool()>& Operation, bool ReadsNumbers);
-    // The server and user name fields into the client: its host, and for a POP3 URL its port
-    // and protection, with what the settings file says of that host. An open session with
-    // another server or user ends first, with QUIT.
+    // The server and user name fields into the client: its host and log-in, and for a POP3 URL
+    // its port and protection, with what the settings file says of that host; the token from
+    // the host's token file, or from the password field for a method that logs in with one. An
+    // open session with another server or user ends first, with QUIT.
     void FollowTheFields();
 
     String FServicePort;  // the client's stored port, for a server typed without a URL
-    TLogInMethod FLogIn = logInUserPass;
+    HMENU FLogInMethodMenu = nullptr;  // the window menu's, which frees it
     struct TAcceleratorsFree {
         void operator()(HACCEL h) const { DestroyAcceleratorTable(h); }
     };

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <fstream>
 #include <vector>
 
 #include "classlib/IniFiles.h"
@@ -31,10 +32,29 @@ namespace {
 const String kSection = "Data";
 const String kHostKey = "Host";
 const String kUserNameKey = "UserName";
-const String kApopKey = "Apop";  // "1" when the window logs in with APOP
+const String kLogInKey = "LogInMethod";  // a method as Pop3LogInMethodText names it
+const String kApopKey = "Apop";          // earlier versions' switch: "1" for APOP
 const String kStartTlsKey = "StartTls";
 const String kCAFileKey = "CAFile";
 const String kTrustedCertificateKey = "TrustedCertificate";
+const String kTokenFileKey = "TokenFile";
+const String kInitialResponseKey = "InitialResponse";
+// In the order of TPop3InitialResponse.
+const char* const kInitialResponses[] = {"WhenItFits", "Never", "Always"};
+
+std::optional<TPop3LogInMethod> LogInMethodOf(const String& Text)
+{
+    for (int m = 0; m <= pop3Automatic; ++m)
+        if (SameText(Text, Pop3LogInMethodText(static_cast<TPop3LogInMethod>(m)))) return static_cast<TPop3LogInMethod>(m);
+    return std::nullopt;
+}
+
+std::optional<TPop3InitialResponse> InitialResponseOf(const String& Text)
+{
+    for (int i = 0; i <= pop3InitialResponseAlways; ++i)
+        if (SameText(Text, kInitialResponses[i])) return static_cast<TPop3InitialResponse>(i);
+    return std::nullopt;
+}
 
 // The names of the file's sections.
 std::vector<String> SectionNames(const String& FileName)
@@ -68,19 +88,28 @@ THostOptions TSettings::OptionsFor(const String& Host) const
     return found == Hosts.end() ? THostOptions() : found->second;
 }
 
+TPop3LogInMethod TSettings::LogInFor(const String& Host) const
+{
+    return OptionsFor(Host).LogIn.value_or(LogIn);
+}
+
 TSettings TSettings::Load(const String& FileName)
 {
     const TIniFile file(FileName);
     TSettings settings;
     settings.Host = file.ReadString(kSection, kHostKey, "");
     settings.UserName = file.ReadString(kSection, kUserNameKey, "");
-    settings.LogIn = file.ReadString(kSection, kApopKey, "") == "1" ? logInApop : logInUserPass;
+    const auto oldApop = file.ReadString(kSection, kApopKey, "") == "1" ? pop3Apop : pop3UserPass;
+    settings.LogIn = LogInMethodOf(file.ReadString(kSection, kLogInKey, "")).value_or(oldApop);
     for (const String& host : SectionNames(FileName)) {
         if (SameText(host, kSection)) continue;
         THostOptions& options = settings.Hosts[host];
         options.StartTls = file.ReadString(host, kStartTlsKey, "") == "1";
         options.CAFile = file.ReadString(host, kCAFileKey, "");
         options.TrustedCertificate = file.ReadString(host, kTrustedCertificateKey, "");
+        options.LogIn = LogInMethodOf(file.ReadString(host, kLogInKey, ""));
+        options.TokenFile = file.ReadString(host, kTokenFileKey, "");
+        options.InitialResponse = InitialResponseOf(file.ReadString(host, kInitialResponseKey, ""));
     }
     return settings;
 }
@@ -90,10 +119,23 @@ void TSettings::Save(const String& FileName) const
     TIniFile file(FileName);
     file.WriteString(kSection, kHostKey, Host);
     file.WriteString(kSection, kUserNameKey, UserName);
-    file.WriteString(kSection, kApopKey, LogIn == logInApop ? "1" : "0");
+    file.WriteString(kSection, kLogInKey, Pop3LogInMethodText(LogIn));
     for (const auto& [host, options] : Hosts) {
         file.WriteString(host, kStartTlsKey, options.StartTls ? "1" : "0");
         file.WriteString(host, kCAFileKey, options.CAFile);
         file.WriteString(host, kTrustedCertificateKey, options.TrustedCertificate);
+        file.WriteString(host, kTokenFileKey, options.TokenFile);
+        if (options.LogIn) file.WriteString(host, kLogInKey, Pop3LogInMethodText(*options.LogIn));
+        if (options.InitialResponse)
+            file.WriteString(host, kInitialResponseKey, kInitialResponses[*options.InitialResponse]);
     }
+}
+
+bool ReadToken(const String& TokenFile, String& Token)
+{
+    std::ifstream file(TokenFile, std::ios::binary);
+    String line;
+    if (!file || !std::getline(file, line)) return false;
+    Token = Trim(line);
+    return true;
 }

@@ -1,12 +1,14 @@
-// What the window remembers between runs, and where: the server and the user name, the log-in
-// it uses, and per host the protection and trust of its sessions. Never the password: the file
-// is plain text.
+// What the window remembers between runs, and where: the server and the user name, and per host
+// the log-in, the protection and trust of its sessions. Never the password or a token: the
+// file is plain text; it names the file that holds a host's token instead.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <optional>
 
 #include "classlib/Classes.h"
+#include "pop3/Pop3Cli.h"
 
 // The program's folder in the user's own application-data folder: ordinary users cannot write
 // the Windows folder, where a settings file named without a folder would land.
@@ -14,20 +16,24 @@ String SettingsFolder();
 // The settings file "vmail" in that folder, which is made when missing.
 String SettingsFileName();
 
-// How the window logs in when a command needs it.
-enum TLogInMethod : uint8_t { logInUserPass, logInApop };
-
 // What the settings file says of one host, in a section named after it.
 struct THostOptions {
     bool StartTls = false;      // pop3:// sessions upgraded with STLS
     String CAFile;              // roots trusted for this host instead of the machine's
     String TrustedCertificate;  // the SHA-256 fingerprint of one certificate accepted as it is
+    // The log-in chosen for this host; none: the settings' LogIn. A name the file holds that
+    // is no method reads as none, and stays in the file.
+    std::optional<TPop3LogInMethod> LogIn;
+    String TokenFile;  // the file whose first line is the bearer token for XOAUTH2 and OAUTHBEARER
+    std::optional<TPop3InitialResponse> InitialResponse;  // none: when it fits
 };
 
 struct TSettings {
     String Host;
     String UserName;
-    TLogInMethod LogIn = logInUserPass;
+    // The log-in of a host that names none: USER and PASS, or APOP where an earlier version
+    // remembered its one APOP switch.
+    TPop3LogInMethod LogIn = pop3UserPass;
     // By host name; names compare without regard to case, as the file's sections do.
     struct TNoCase {
         bool operator()(const String& a, const String& b) const;
@@ -36,9 +42,15 @@ struct TSettings {
 
     // The options for Host; the defaults when the file names none.
     THostOptions OptionsFor(const String& Host) const;
+    // The log-in for Host: its own, or LogIn.
+    TPop3LogInMethod LogInFor(const String& Host) const;
 
     // A missing file, section or key reads as empty or off.
     static TSettings Load(const String& FileName);
     // Exception "Unable to write to <file name>" when the file cannot be written.
     void Save(const String& FileName) const;
 };
+
+// The token in TokenFile's first line, without surrounding blanks; false when the file cannot
+// be read.
+bool ReadToken(const String& TokenFile, String& Token);

@@ -34,6 +34,11 @@ String SessionChange(const String& From, const String& To)
     return "*** The fields say " + To + ": the session with " + From + " ends ***";
 }
 
+String TokenFileUnreadable(const String& FileName)
+{
+    return "*** The token file " + FileName + " cannot be read: no token is sent ***";
+}
+
 void Save(const String& Text, const String& FileName)
 {
     // Written beside the target first, so that a failure leaves no half of it under its name.

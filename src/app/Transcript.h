@@ -18,6 +18,8 @@ String UidlEnd();
 String StatLine(int64_t MsgCount, int64_t MsgSize);
 // The fields name another server or user than the open session's, which therefore ends.
 String SessionChange(const String& From, const String& To);
+// The host's token file, named in the settings, cannot be read: no token is sent.
+String TokenFileUnreadable(const String& FileName);
 
 // Writes Text to FileName whole or not at all. Exception "Cannot save the transcript to
 // <name>" when it cannot.

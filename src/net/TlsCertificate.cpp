@@ -1,11 +1,11 @@
 #include "net/TlsCertificate.h"
 
-#include <bcrypt.h>
-
 #include <fstream>
 #include <sstream>
 #include <vector>
 
+#include "crypto/Digest.h"
+#include "crypto/Encoding.h"
 #include "net/CertificateAddress.h"
 
 namespace {
@@ -141,24 +141,8 @@ String TCertificateCheck::Verify(PCCERT_CONTEXT Certificate, const String& Serve
 
 String Sha256Fingerprint(PCCERT_CONTEXT Certificate)
 {
-    BYTE digest[32] = {};
-    BCRYPT_ALG_HANDLE algorithm = nullptr;
-    BCRYPT_HASH_HANDLE hash = nullptr;
-    bool ok = BCRYPT_SUCCESS(BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0)) &&
-              BCRYPT_SUCCESS(BCryptCreateHash(algorithm, &hash, nullptr, 0, nullptr, 0, 0)) &&
-              BCRYPT_SUCCESS(BCryptHashData(hash, Certificate->pbCertEncoded, Certificate->cbCertEncoded, 0)) &&
-              BCRYPT_SUCCESS(BCryptFinishHash(hash, digest, sizeof digest, 0));
-    if (hash) BCryptDestroyHash(hash);
-    if (algorithm) BCryptCloseAlgorithmProvider(algorithm, 0);
-    if (!ok) return "";
-    static const char digits[] = "0123456789ABCDEF";
-    String text;
-    for (BYTE b : digest) {
-        if (!text.empty()) text += ':';
-        text += digits[b >> 4];
-        text += digits[b & 15];
-    }
-    return text;
+    const String der(reinterpret_cast<const char*>(Certificate->pbCertEncoded), Certificate->cbCertEncoded);
+    return Crypto::HexFingerprint(Crypto::Hash(Crypto::hashSha256, der));
 }
 
 String CertificateText(PCCERT_CONTEXT Certificate)

@@ -3,6 +3,7 @@
 #include "classlib/Application.h"
 #include "classlib/Published.h"
 #include "net/WSocket.h"
+#include "pop3/Pop3ResponseCode.h"
 #include "pop3/Pop3Text.h"
 #include "wait/Wait.h"
 
@@ -162,14 +163,14 @@ bool TPop3Client::SetProtocolState(TPop3State NewState)
     return connected;
 }
 
-bool TPop3Client::SendCommand(const String& Command)
+bool TPop3Client::SendLine(const String& Command, const String& Echo)
 {
     if (!Pop3Text::IsSingleLine(Command)) {
         // Only the command word is named, up to the break: the rest may be the password.
         return Fail("-ERR " + Command.substr(0, Command.find_first_of(String(" \r\n\0", 4))) +
                     " not sent: its text holds a line break or a NUL character");
     }
-    Display(Pop3Text::CommandEcho(Command));
+    Display(Echo);
     Application->ProcessMessages();  // show the echo before blocking
     // The server may have closed meanwhile, right after its last reply.
     if (FWSocket->State() != wsConnected) return Fail(LostConnection);
@@ -179,6 +180,12 @@ bool TPop3Client::SendCommand(const String& Command)
 
 bool TPop3Client::GetResponse()
 {
+    ReadResponse();
+    return ShowResponse();
+}
+
+void TPop3Client::ReadResponse()
+{
     // A status line longer than the socket's line limit comes in pieces, all of this reply.
     FLastResponse.clear();
     do {
@@ -187,19 +194,34 @@ bool TPop3Client::GetResponse()
         FWSocket->ReadLine(FTimeOut, piece);
         FLastResponse += piece;
     } while (FLineTooLong);
+}
+
+bool TPop3Client::ShowResponse()
+{
     // A reply lost with the connection is no reply: the user is told so, not shown "< " alone.
     if (FLastResponse.empty() && FWSocket->State() != wsConnected) return Fail(LostConnection);
     Display("< " + FLastResponse);
     if (FWSocket->State() != wsConnected && FWSocket->TlsState() == wsTlsFailed)
         return Fail(LostConnectionText(*FWSocket));
-    return !FLastResponse.empty() && FLastResponse[0] == '+';
+    const bool positive = !FLastResponse.empty() && FLastResponse[0] == '+';
+    FLastResponseCode = positive ? "" : Pop3Text::ResponseCode(FLastResponse);
+    const String explanation = Pop3Text::ResponseCodeExplanation(FLastResponseCode);
+    if (!explanation.empty()) Display("Response code [" + FLastResponseCode + "]: " + explanation);
+    return positive;
 }
 
-bool TPop3Client::Exchange(const String& Command)
+bool TPop3Client::Exchange(const String& Command, TSaslExchange* Sasl)
 {
-    if (!SendCommand(Command)) return false;
-    bool positive = GetResponse();
+    if (!SendLine(Command, Sasl ? Sasl->Echo : Pop3Text::CommandEcho(Command))) return false;
+    ReadResponse();
+    while (Sasl && !FTimedOut && Pop3Text::IsContinuation(FLastResponse)) {
+        if (!AnswerChallenge(*Sasl)) return false;
+        ReadResponse();
+    }
+    const bool positive = ShowResponse();
     if (FTimedOut) return FailReceiveTimeout();
+    if (positive && Sasl && !Sasl->Mechanism.AcceptSuccess())
+        return RefuseServer("-ERR " + Sasl->Mechanism.Error() + ": session closed", false);
     return positive;
 }
 
@@ -227,6 +249,7 @@ bool TPop3Client::Connect()
     FTimedOut = false;
     if (FProtocolState != pop3Disconnected) return true;
     FErrorMessage.clear();
+    FCapabilities.Clear();  // a new session may offer other things
     if (FHost.empty()) return Fail("-ERR No host specified");
     if (!Pop3Text::IsSingleLine(FHost)) return Fail("-ERR Host name holds a line break or a NUL character");
     try {
@@ -305,11 +328,11 @@ bool TPop3Client::Quit()
     return Command("QUIT");
 }
 
-bool TPop3Client::Command(const String& Line, const TDataLines& Lines)
+bool TPop3Client::Command(const String& Line, const TDataLines& Lines, TSaslExchange* Sasl)
 {
     const TPop3Command& command = FindPop3Command(Line);
     if (command.EndsSession) return EndSession(Line);
-    if (!Exchange(Line)) return false;
+    if (!Exchange(Line, Sasl)) return false;
     if (command.StateAfter && !SetProtocolState(*command.StateAfter)) return false;
     if (!HasMultiLineReply(Line)) return true;
     return MultiLineResponse(Lines.OnBegin, Lines.OnLine, Lines.OnEnd, Lines.Parser);
@@ -348,7 +371,7 @@ void TPop3Client::WaitTimeout(TObject*)
 
 bool TPop3Client::TransactionCommand(const String& Name, const String& Arg, const TDataLines& Lines)
 {
-    if (FProtocolState < pop3Transaction && !(FLogInWithApop ? Apop() : Pass())) return false;
+    if (FProtocolState < pop3Transaction && !LogIn()) return false;
     if (FProtocolState != pop3Transaction) return Fail("-ERR " + Name + " command invalid now");
     return Command(Arg.empty() ? Name : Name + " " + Arg, Lines);
 }

@@ -8,6 +8,7 @@
 
 #include "classlib/Classes.h"
 #include "pop3/Pop3Commands.h"
+#include "sasl/SaslMechanism.h"
 
 class TWSocket;
 class TWait;
@@ -15,6 +16,28 @@ class TWait;
 // How a session is protected: plain text, TLS from the first byte (pop3s), or plain text
 // upgraded by STLS right after the greeting (RFC 2595).
 enum TPop3Security : uint8_t { pop3Plain, pop3Tls, pop3StartTls };
+
+// The log-in that commands run by themselves: USER and PASS, APOP, AUTH with one SASL
+// mechanism (RFC 5034), or Automatic: AUTH with the strongest mechanism that CAPA lists and the
+// client may choose by itself, or USER and PASS when CAPA lists none.
+enum TPop3LogInMethod : uint8_t {
+    pop3UserPass,
+    pop3Apop,
+    pop3SaslPlain,
+    pop3SaslLogin,
+    pop3SaslCramMd5,
+    pop3SaslScramSha1,
+    pop3SaslScramSha256,
+    pop3SaslXOAuth2,
+    pop3SaslOAuthBearer,
+    pop3Automatic,
+};
+// How a method is called where users see it: "USER/PASS", "APOP", the mechanism's name, "Automatic".
+String Pop3LogInMethodText(TPop3LogInMethod Method);
+
+// Whether AUTH carries the client's first response itself (RFC 5034): when the command line
+// stays within 255 octets, never (the response follows the server's "+"), or always.
+enum TPop3InitialResponse : uint8_t { pop3InitialResponseIfFits, pop3InitialResponseNever, pop3InitialResponseAlways };
 
 class TIdentMap;
 extern const TIdentMap Pop3StateNames;     // for the published ProtocolState
@@ -54,6 +77,12 @@ public:
     // APOP: the log-in with the digest of the greeting's time stamp and PassWord, in place of
     // USER and PASS.
     bool Apop();
+    // AUTH (RFC 5034) with the SASL mechanism that LogInMethod names, or with the strongest
+    // one that CAPA lists when it names none; the session is closed when the server's part of
+    // the exchange does not check out.
+    bool Auth();
+    // The log-in that LogInMethod asks for, as every command that needs one runs it by itself.
+    bool LogIn();
     // One command line as a user typed it, taken as the command table says, as the named
     // operations are (a typed QUIT is Quit); the reply's data lines, when the command has
     // them, go to OnDisplay as they are.
@@ -95,12 +124,21 @@ public:
     // The SHA-256 fingerprint of one certificate the user trusts for Host whatever its checks say.
     const String& TrustedCertificate() const { return FTrustedCertificate; }
     void SetTrustedCertificate(const String& value) { FTrustedCertificate = value; }
-    // The log-in that commands run by themselves: APOP instead of USER and PASS.
-    bool LogInWithApop() const { return FLogInWithApop; }
-    void SetLogInWithApop(bool value) { FLogInWithApop = value; }
+    TPop3LogInMethod LogInMethod() const { return FLogInMethod; }
+    void SetLogInMethod(TPop3LogInMethod value) { FLogInMethod = value; }
+    // The OAuth 2.0 bearer token for XOAUTH2 and OAUTHBEARER; a secret like PassWord.
+    const String& Token() const { return FToken; }
+    void SetToken(const String& value) { FToken = value; }
+    TPop3InitialResponse InitialResponse() const { return FInitialResponse; }
+    void SetInitialResponse(TPop3InitialResponse value) { FInitialResponse = value; }
+    // The identity PLAIN asks to act as; "" for the user's own.
+    const String& AuthorizationId() const { return FAuthorizationId; }
+    void SetAuthorizationId(const String& value) { FAuthorizationId = value; }
+    // The response code of the last status reply ("IN-USE" of "-ERR [IN-USE] ..."), or "".
+    const String& LastResponseCode() const { return FLastResponseCode; }
     // The greeting's "<...>" part, for APOP.
     const String& TimeStamp() const { return FTimeStamp; }
-    // What the last CAPA listed, a capability a line.
+    // What CAPA listed in this session, a capability a line.
     const TStringList& Capabilities() const { return FCapabilities; }
 
     TPop3Display OnDisplay;
@@ -120,9 +158,7 @@ protected:
 
     // Hands one transcript line to OnDisplay.
     virtual void Display(const String& Msg);
-    // Sends one command line; false, with nothing sent, when the text would not stay one line.
-    bool SendCommand(const String& Command);
-    // Reads one reply line into LastResponse; true when it begins with "+".
+    // Reads one reply line into LastResponse and shows it; true when it begins with "+".
     bool GetResponse();
     // Where the data lines of a multi-line reply go; see MultiLineResponse.
     struct TDataLines {
@@ -130,14 +166,37 @@ protected:
     };
     // The log-in gate and the command shared by the transaction commands.
     bool TransactionCommand(const String& Name, const String& Arg, const TDataLines& Lines = {});
+    // What AUTH adds to its exchange: the line as the transcript shows it, and the mechanism
+    // that answers the server's challenges ("+ ..." before the status reply).
+    struct TSaslExchange {
+        TSaslMechanism& Mechanism;
+        String Echo;
+        TSaslMessage Initial;         // when not sent with the command line:
+        bool InitialPending = false;  // it answers the server's first, empty challenge
+    };
     // One command line, named or typed, as the command table says: its exchange, the state a
     // positive reply leads to, the end of the session, and its data lines through Lines.
-    bool Command(const String& Line, const TDataLines& Lines = {});
+    bool Command(const String& Line, const TDataLines& Lines = {}, TSaslExchange* Sasl = nullptr);
     // Reads the data lines after a positive status line up to the line ".", framed by OnBegin
     // and OnEnd; Parser, when given, looks at each line before OnLine.
     bool MultiLineResponse(TNotifyEvent OnBegin, TNotifyEvent OnLine, TNotifyEvent OnEnd, TNotifyEvent Parser);
 
 private:
+    // Sends one line, shown in the transcript as Echo; false, with nothing sent, when the text
+    // would not stay one line.
+    bool SendLine(const String& Line, const String& Echo);
+    // The two halves of GetResponse; ShowResponse also explains the reply's response code.
+    void ReadResponse();
+    bool ShowResponse();
+    String AutomaticMechanism();
+    bool AuthWith(const String& Mechanism);
+    bool AuthExchange(TSaslMechanism& Mechanism);
+    // Decodes the challenge in LastResponse and sends the mechanism's answer.
+    bool AnswerChallenge(TSaslExchange& Sasl);
+    // Refuses the server's part of a SASL exchange: the reason shown, the exchange cancelled
+    // when it is still running, and the session closed.
+    bool RefuseServer(const String& Why, bool Cancel);
+
     void WSocketSessionClosed(TObject* Sender, uint16_t Error);
     void WSocketLineTooLong(TObject* Sender);
     void WaitTimeout(TObject* Sender);
@@ -155,8 +214,8 @@ private:
     String AnsweringAddress() const;
     // STLS and the handshake after it; false, with the connection closed, unless both succeed.
     bool StartTls();
-    // One command and its status reply.
-    bool Exchange(const String& Command);
+    // One command and its status reply, through the challenges of an AUTH exchange.
+    bool Exchange(const String& Command, TSaslExchange* Sasl = nullptr);
     // QUIT or its like: the update state while the reply is awaited, and the connection closed
     // whatever the reply.
     bool EndSession(const String& Line);
@@ -188,7 +247,11 @@ private:
     String FCAFile;
     String FTrustedCertificate;
     TStringList FCapabilities;
-    bool FLogInWithApop = false;
+    TPop3LogInMethod FLogInMethod = pop3UserPass;
+    String FToken;
+    TPop3InitialResponse FInitialResponse = pop3InitialResponseIfFits;
+    String FAuthorizationId;
+    String FLastResponseCode;
 };
 
 // Makes TPop3Client known to stored descriptions.

@@ -10,6 +10,8 @@ const TPop3Command Commands[] = {
     {"USER", R::SingleLine, pop3WaitingPass, false},
     {"PASS", R::SingleLine, pop3Transaction, false},
     {"APOP", R::SingleLine, pop3Transaction, false},
+    // Its "+ ..." challenges are answered inside the exchange; this is its final status reply.
+    {"AUTH", R::SingleLine, pop3Transaction, false},
     {"STLS", R::SingleLine, std::nullopt, false},
     {"CAPA", R::MultiLine, std::nullopt, false},
     {"STAT", R::SingleLine, std::nullopt, false},

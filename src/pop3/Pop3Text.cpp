@@ -1,9 +1,9 @@
 #include "pop3/Pop3Text.h"
 
-#include <windows.h>
-#include <bcrypt.h>
-
 #include <cctype>
+
+#include "crypto/Digest.h"
+#include "crypto/Encoding.h"
 
 namespace Pop3Text {
 
@@ -95,7 +95,17 @@ String CommandEcho(const String& command)
         if (last != String::npos && last != first) return "> " + command.substr(0, last) + " ****";
         return "> " + command.substr(0, kApop.size()) + " ****";
     }
+    if (word == "AUTH") {
+        // AUTH mechanism initial-response: the response may hold the password.
+        const size_t second = command.find(' ', command.find(' ') + 1);
+        if (command.find(' ') != String::npos && second != String::npos) return "> " + command.substr(0, second) + " ****";
+    }
     return "> " + command;
+}
+
+bool IsContinuation(const String& reply)
+{
+    return reply == "+" || reply.compare(0, 2, "+ ") == 0;
 }
 
 String CommandWord(const String& command)
@@ -122,25 +132,7 @@ bool ExtractUidl(const String& text, int32_t& number, String& uidl)
 
 String ApopDigest(const String& timeStamp, const String& password)
 {
-    const String text = timeStamp + password;
-    UCHAR digest[16] = {};
-    BCRYPT_ALG_HANDLE algorithm = nullptr;
-    BCRYPT_HASH_HANDLE hash = nullptr;
-    bool ok = BCRYPT_SUCCESS(BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_MD5_ALGORITHM, nullptr, 0)) &&
-              BCRYPT_SUCCESS(BCryptCreateHash(algorithm, &hash, nullptr, 0, nullptr, 0, 0)) &&
-              BCRYPT_SUCCESS(BCryptHashData(hash, reinterpret_cast<PUCHAR>(const_cast<char*>(text.data())),
-                                            static_cast<ULONG>(text.size()), 0)) &&
-              BCRYPT_SUCCESS(BCryptFinishHash(hash, digest, sizeof digest, 0));
-    if (hash) BCryptDestroyHash(hash);
-    if (algorithm) BCryptCloseAlgorithmProvider(algorithm, 0);
-    if (!ok) return String();
-    static const char digits[] = "0123456789abcdef";
-    String hex;
-    for (UCHAR b : digest) {
-        hex += digits[b >> 4];
-        hex += digits[b & 15];
-    }
-    return hex;
+    return Crypto::Hex(Crypto::Hash(Crypto::hashMd5, timeStamp + password));
 }
 
 }  // namespace Pop3Text

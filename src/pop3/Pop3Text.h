@@ -28,13 +28,17 @@ String TimeStamp(const String& greeting);
 bool IsTerminator(const String& line);
 void Unstuff(String& line);
 
+// "+" alone or followed by a blank: a continuation of AUTH (the server's next challenge), not
+// its verdict.
+bool IsContinuation(const String& reply);
+
 // A command line, or a host name that reaches the transcript, must stay one line: CR, LF or
 // NUL inside would end it early or smuggle in another command.
 bool IsSingleLine(const String& text);
 
 // The transcript line for a command: PASS (in any case) shows a mask of fixed width in place of
-// the password, and APOP in place of its digest, so that neither the secret nor its length is
-// shown.
+// the password, APOP in place of its digest and AUTH in place of its initial response, so that
+// neither the secret nor its length is shown.
 String CommandEcho(const String& command);
 
 // A command line's first word in capitals ("list 3" gives "LIST").

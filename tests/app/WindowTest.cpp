@@ -23,6 +23,7 @@
 #include "classlib/Panel.h"
 #include "classlib/UtilWindow.h"
 #include "pop3/Pop3Cli.h"
+#include "pop3/SecretCheck.h"
 #include "support/Keyboard.h"
 #include "support/Pop3Server.h"
 #include "support/PumpUntil.h"
@@ -175,6 +176,22 @@ protected:
         String all;
         for (const String& l : lines) all += l + "\n";
         return all;
+    }
+
+    // Picks a method from the window menu's Log-in Method submenu with the keys a user presses,
+    // all queued at once: the menu's own loop reads them.
+    void PickLogInMethod(TPop3LogInMethod method)
+    {
+        Keyboard::Chord({VK_MENU, VK_SPACE});
+        Keyboard::Chord({'L'});
+        // The submenu opens on its first item, Automatic; the others follow in their order.
+        for (int i = 0; i < (method == pop3Automatic ? 0 : method + 1); ++i) Keyboard::Chord({VK_DOWN});
+        Keyboard::Chord({VK_RETURN});
+        // A menu left open by a pick that went wrong would hold the test in its loop.
+        const UINT_PTR guard = SetTimer(nullptr, 0, 5000, [](HWND, UINT, UINT_PTR, DWORD) { EndMenu(); });
+        EXPECT_TRUE(PumpUntil([&] { return form->Pop3Client->LogInMethod() == method; }, 6000))
+            << Pop3LogInMethodText(method);
+        KillTimer(nullptr, guard);
     }
 
     void PointClientAt(const TScriptedPeer& peer, const String& user, const String& password)
@@ -568,27 +585,53 @@ TEST(Settings, SaveThenLoadGivesTheSameSettings)
     DeleteFileA(file.c_str());
     const TSettings empty = TSettings::Load(file);
     EXPECT_EQ(empty.Host, "");
-    EXPECT_EQ(empty.LogIn, logInUserPass);
+    EXPECT_EQ(empty.LogIn, pop3UserPass);
     EXPECT_TRUE(empty.Hosts.empty());
 
     TSettings settings;
     settings.Host = "pop3s://mail.example";
     settings.UserName = "zorbak";
-    settings.LogIn = logInApop;
-    settings.Hosts["mail.example"] = {true, "C:\\certs\\ca.pem", "AB:CD"};
-    settings.Hosts["other.example"] = {false, "", ""};
+    settings.LogIn = pop3Apop;
+    settings.Hosts["mail.example"] = {true, "C:\\certs\\ca.pem", "AB:CD", pop3SaslScramSha256, "C:\\tokens\\mail",
+                                      pop3InitialResponseNever};
+    settings.Hosts["other.example"] = {};
     settings.Save(file);
     const TSettings loaded = TSettings::Load(file);
     DeleteFileA(file.c_str());
     EXPECT_EQ(loaded.Host, settings.Host);
     EXPECT_EQ(loaded.UserName, settings.UserName);
-    EXPECT_EQ(loaded.LogIn, logInApop);
+    EXPECT_EQ(loaded.LogIn, pop3Apop);
     ASSERT_EQ(loaded.Hosts.size(), 2u);
     const THostOptions options = loaded.OptionsFor("MAIL.Example");
     EXPECT_TRUE(options.StartTls);
     EXPECT_EQ(options.CAFile, "C:\\certs\\ca.pem");
     EXPECT_EQ(options.TrustedCertificate, "AB:CD");
+    EXPECT_EQ(options.TokenFile, "C:\\tokens\\mail");
+    EXPECT_EQ(options.InitialResponse, pop3InitialResponseNever);
+    EXPECT_EQ(loaded.LogInFor("MAIL.Example"), pop3SaslScramSha256);
+    EXPECT_EQ(loaded.LogInFor("other.example"), pop3Apop);
+    EXPECT_EQ(loaded.OptionsFor("other.example").InitialResponse, std::nullopt);
     EXPECT_FALSE(loaded.OptionsFor("unknown.example").StartTls);
+}
+
+// A file of an earlier version logs in with APOP where its switch said so; a method this version
+// does not know reads as none and stays in the file.
+TEST(Settings, AnEarlierVersionsApopSwitchReadsAsApop)
+{
+    char folder[MAX_PATH];
+    GetTempPathA(MAX_PATH, folder);
+    const String file = String(folder) + "varnel-settings-old.ini";
+    {
+        std::ofstream old(file);
+        old << "[Data]\nHost=mail.example\nApop=1\n[mail.example]\nLogInMethod=GSSAPI\n";
+    }
+    const TSettings loaded = TSettings::Load(file);
+    EXPECT_EQ(loaded.LogIn, pop3Apop);
+    EXPECT_EQ(loaded.LogInFor("mail.example"), pop3Apop);
+    loaded.Save(file);
+    EXPECT_EQ(TIniFile(file).ReadString("mail.example", "LogInMethod", ""), "GSSAPI");
+    EXPECT_EQ(TSettings::Load(file).LogIn, pop3Apop);
+    DeleteFileA(file.c_str());
 }
 
 // The server field reaches the client with what the settings file says of the host; a host
@@ -726,16 +769,106 @@ TEST_F(WindowTest, TheWindowMenuCommandsRunWithTheFieldsAsTheButtonsDo)
     PumpFor(100);
     EXPECT_TRUE(Transcript().empty());
 
-    // APOP Log-in: checked, remembered, and the next log-in uses it.
+    // APOP from the Log-in Method submenu: checked, remembered for the host, and the next
+    // log-in uses it.
     RunButton(form->DisconnectButton, "Quit ok");
-    PostMessageA(form->Handle(), WM_SYSCOMMAND, TPOP3ExcercizerForm::cmApopLogIn, 0);
+    const WPARAM apop = TPOP3ExcercizerForm::LogInMethodCommand(pop3Apop);
+    PostMessageA(form->Handle(), WM_SYSCOMMAND, apop, 0);
     PumpFor(100);
-    EXPECT_EQ(GetMenuState(menu, TPOP3ExcercizerForm::cmApopLogIn, MF_BYCOMMAND) & MF_CHECKED, UINT(MF_CHECKED));
-    EXPECT_EQ(TIniFile(SettingsFileName()).ReadString("Data", "Apop", ""), "1");
+    EXPECT_EQ(GetMenuState(menu, apop, MF_BYCOMMAND) & MF_CHECKED, UINT(MF_CHECKED));
+    EXPECT_EQ(TIniFile(SettingsFileName()).ReadString(kPop3Host, "LogInMethod", ""), "APOP");
     mark = Transcript().size();
     RunButton(form->ConnectButton, "Apop ok");
     ExpectTranscriptFrom(mark + 2, {"> APOP small ****", "< +OK Logged in."});
     RunButton(form->DisconnectButton, "Quit ok");
+}
+
+// The Log-in Method submenu lists every method; a choice reaches the client and stays with the
+// host in the server field, also after a restart of the window.
+TEST_F(WindowTest, TheLogInMethodIsRememberedPerHost)
+{
+    const char* const listed[] = {"Automatic", "USER/PASS",     "APOP",    "PLAIN",      "LOGIN",
+                                  "CRAM-MD5",  "SCRAM-SHA-1", "SCRAM-SHA-256", "XOAUTH2", "OAUTHBEARER"};
+    auto methodsMenu = [this] {
+        HMENU menu = GetSystemMenu(form->Handle(), FALSE);
+        return GetSubMenu(menu, GetMenuItemCount(menu) - 1);
+    };
+    HMENU methods = methodsMenu();
+    ASSERT_EQ(GetMenuItemCount(methods), static_cast<int>(std::size(listed)));
+    for (int i = 0; i < GetMenuItemCount(methods); ++i) {
+        char text[32] = {};
+        GetMenuStringA(methods, i, text, sizeof text, MF_BYPOSITION);
+        EXPECT_STREQ(text, listed[i]);
+    }
+    struct TChoice {
+        const char* host;
+        TPop3LogInMethod method;
+    };
+    const TChoice choices[] = {
+        {"pop3://alpha.example", pop3SaslScramSha256},
+        {"beta.example", pop3SaslXOAuth2},
+        {"gamma.example", pop3UserPass},  // never chosen: the default
+    };
+    for (const TChoice& c : choices) {
+        if (c.method == pop3UserPass) continue;
+        TypeInto(form->HostEdit, c.host);
+        PickLogInMethod(c.method);
+    }
+    PostMessageA(form->Handle(), WM_CLOSE, 0, 0);
+    PumpFor(200);
+    delete form;
+    Open();
+    methods = methodsMenu();
+    for (const TChoice& c : choices) {
+        SCOPED_TRACE(c.host);
+        TypeInto(form->HostEdit, c.host);
+        RunButton(form->DisconnectButton, "Quit ok");  // no session: it only takes the fields
+        EXPECT_EQ(form->Pop3Client->LogInMethod(), c.method);
+        SendMessageA(form->Handle(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(methods), 0);
+        const UINT item = static_cast<UINT>(TPOP3ExcercizerForm::LogInMethodCommand(c.method));
+        EXPECT_EQ(GetMenuState(methods, item, MF_BYCOMMAND) & MF_CHECKED, UINT(MF_CHECKED));
+    }
+    ASSERT_TRUE(errors.empty()) << errors.front();
+}
+
+// A token method against the server: the token from the host's token file, or from the password
+// field when the settings name none; it reaches neither the transcript nor the settings file.
+TEST_F(WindowTest, ATokenMethodLogsInWithTheHostsToken)
+{
+    const String token = Pop3Token(kPop3Small);
+    char folder[MAX_PATH];
+    GetTempPathA(MAX_PATH, folder);
+    const String tokenFile = String(folder) + "varnel-window-token.txt";
+    std::ofstream(tokenFile) << token << "\r\n";
+    struct TCase {
+        TPop3LogInMethod method;
+        bool fromFile;
+    };
+    const TCase cases[] = {{pop3SaslOAuthBearer, false}, {pop3SaslXOAuth2, true}};
+    TypeInto(form->HostEdit, kPop3Host);
+    TypeInto(form->UserNameEdit, kPop3Small.user);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(Pop3LogInMethodText(c.method));
+        if (c.fromFile) TIniFile(SettingsFileName()).WriteString(kPop3Host, "TokenFile", tokenFile);
+        TypeInto(form->PassWordEdit, c.fromFile ? kPop3Small.pass : token);
+        PickLogInMethod(c.method);
+        const size_t mark = Transcript().size();
+        RunButton(form->ConnectButton, "Auth ok");
+        const Lines got = Transcript();
+        EXPECT_NE(std::find(got.begin() + mark, got.end(), "< +OK Logged in."), got.end()) << Join(got);
+        for (const String& line : got) EXPECT_FALSE(ShowsSecret(line, {token})) << line;
+        RunButton(form->DisconnectButton, "Quit ok");
+    }
+    PostMessageA(form->Handle(), WM_CLOSE, 0, 0);
+    PumpFor(200);
+    std::ifstream file(SettingsFileName());
+    std::stringstream stored;
+    stored << file.rdbuf();
+    EXPECT_NE(stored.str().find("TokenFile=" + tokenFile), std::string::npos) << stored.str();
+    EXPECT_EQ(stored.str().find(token), std::string::npos) << stored.str();
+    DeleteFileA(tokenFile.c_str());
+    delete form;
+    Open();
 }
 
 // "Send Command...": a line typed into the dialog goes out as typed; the reply and its data

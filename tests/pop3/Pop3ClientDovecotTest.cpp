@@ -6,6 +6,7 @@
 
 #include "pop3/Pop3Cli.h"
 #include "pop3/Pop3Text.h"
+#include "pop3/SecretCheck.h"
 #include "support/Pop3Server.h"
 #include "wait/Wait.h"
 
@@ -32,13 +33,15 @@ protected:
 
     void TearDown() override
     {
-        for (const String& line : transcript) EXPECT_EQ(line.find(client->PassWord()), String::npos) << line;
+        for (const String& line : transcript)
+            EXPECT_FALSE(ShowsSecret(line, {client->PassWord(), client->Token()})) << line;
     }
 
     void Use(const Pop3Account& account)
     {
         client->SetUserName(account.user);
         client->SetPassWord(account.pass);
+        client->SetToken(Pop3Token(account));
     }
 
     // The transcript of a log-in that a command ran by itself, followed by the command's echo.
@@ -262,9 +265,12 @@ TEST_F(Pop3DovecotTest, WrongPassword)
     client->SetPassWord("not-the-password");
     EXPECT_FALSE(client->Pass());
     EXPECT_EQ(client->ProtocolState(), pop3WaitingPass);
-    EXPECT_EQ(client->LastResponse().substr(0, 4), "-ERR");
-    EXPECT_EQ(transcript.back(), "< " + client->LastResponse());
-    EXPECT_EQ(transcript.at(transcript.size() - 2), "> PASS ****");
+    EXPECT_EQ(client->LastResponse(), "-ERR [AUTH] Authentication failed.");
+    EXPECT_EQ(client->LastResponseCode(), "AUTH");
+    // The reply, then what its response code means.
+    EXPECT_EQ(transcript.back().substr(0, 22), "Response code [AUTH]: ");
+    EXPECT_EQ(transcript.at(transcript.size() - 2), "< " + client->LastResponse());
+    EXPECT_EQ(transcript.at(transcript.size() - 3), "> PASS ****");
 
     // A second try sends PASS at once, without USER (which Dovecot wants again).
     transcript.clear();
@@ -272,6 +278,85 @@ TEST_F(Pop3DovecotTest, WrongPassword)
     ASSERT_EQ(transcript.size(), 2u);
     EXPECT_EQ(transcript[0], "> PASS ****");
     EXPECT_TRUE(client->Quit());
+}
+
+}  // namespace
+
+// The log-in methods: Dovecot offers every SASL mechanism.
+namespace {
+
+// The first line that begins with the text, or "".
+String LineFrom(const std::vector<String>& lines, const String& begin)
+{
+    for (const String& line : lines)
+        if (line.compare(0, begin.size(), begin) == 0) return line;
+    return "";
+}
+
+TEST_F(Pop3DovecotTest, EveryLogInMethodLogsInAndLists)
+{
+    struct Case {
+        TPop3LogInMethod method;
+        String command;  // how the log-in's command begins
+        bool token = true;
+    };
+    const Case cases[] = {
+        {pop3UserPass, "> USER small"},
+        {pop3Apop, "> APOP small ****"},
+        {pop3SaslPlain, "> AUTH PLAIN **** (^@small^@****)"},
+        {pop3SaslLogin, "> AUTH LOGIN"},
+        {pop3SaslCramMd5, "> AUTH CRAM-MD5"},
+        {pop3SaslScramSha1, "> AUTH SCRAM-SHA-1 "},
+        {pop3SaslScramSha256, "> AUTH SCRAM-SHA-256 "},
+        {pop3SaslXOAuth2, "> AUTH XOAUTH2 **** (user=small^Aauth=Bearer ****^A^A)"},
+        {pop3SaslOAuthBearer, "> AUTH OAUTHBEARER **** (n,a=small,^Aauth=Bearer ****^A^A)"},
+        // The strongest that Dovecot offers without TLS; with a token, the token's.
+        {pop3Automatic, "> AUTH SCRAM-SHA-256 ", false},
+        {pop3Automatic, "> AUTH OAUTHBEARER ****"},
+    };
+    for (const Case& c : cases) {
+        transcript.clear();
+        listing.clear();
+        client->SetMsgNum(0);
+        client->SetToken(c.token ? Pop3Token(kPop3Small) : "");
+        client->SetLogInMethod(c.method);
+        EXPECT_TRUE(client->List()) << Pop3LogInMethodText(c.method) << ": " << client->LastResponse();
+        EXPECT_EQ(listing.size(), static_cast<size_t>(kPop3Small.messages)) << Pop3LogInMethodText(c.method);
+        EXPECT_FALSE(LineFrom(transcript, c.command).empty()) << c.command;
+        EXPECT_TRUE(client->Quit());
+    }
+}
+
+TEST_F(Pop3DovecotTest, AWrongPasswordOrTokenFailsWithTheServersReplyAndItsCode)
+{
+    struct Case {
+        TPop3LogInMethod method;
+        String passWord;
+        String token;
+    };
+    const Case cases[] = {
+        {pop3SaslScramSha256, "not-the-password", ""},
+        {pop3SaslCramMd5, "not-the-password", ""},
+        {pop3SaslPlain, "not-the-password", ""},
+        {pop3SaslXOAuth2, "", "not-the-token"},
+        {pop3SaslOAuthBearer, "", "not-the-token"},
+    };
+    for (const Case& c : cases) {
+        transcript.clear();
+        client->SetLogInMethod(c.method);
+        client->SetPassWord(c.passWord);
+        client->SetToken(c.token);
+        EXPECT_FALSE(client->Stat()) << Pop3LogInMethodText(c.method);
+        EXPECT_EQ(client->LastResponse(), "-ERR [AUTH] Authentication failed.");
+        EXPECT_EQ(client->LastResponseCode(), "AUTH");
+        EXPECT_FALSE(LineFrom(transcript, "Response code [AUTH]: ").empty());
+        EXPECT_EQ(client->ProtocolState(), pop3WaitingUser);
+        // Dovecot's reason for a refused token: JSON, shown decoded.
+        if (!c.token.empty()) {
+            EXPECT_NE(LineFrom(transcript, "< + ").find("({\"status\":"), String::npos) << LineFrom(transcript, "< + ");
+        }
+        EXPECT_TRUE(client->Quit());
+    }
 }
 
 }  // namespace

@@ -172,8 +172,25 @@ TEST(Pop3Text, CommandEchoMasksThePasswordWithAFixedMask)
         {"PASSWORD x", "> PASSWORD x"},
         {"APOP mrose c4c9334bac560ecc979e58001b3e22fb", "> APOP mrose ****"},
         {"apop c4c9334bac560ecc979e58001b3e22fb", "> apop ****"},
+        {"AUTH PLAIN AHRpbQB0YW5zdGFhZg==", "> AUTH PLAIN ****"},
+        {"auth xoauth2 dXNlcj0BAQ==", "> auth xoauth2 ****"},
+        {"AUTH CRAM-MD5", "> AUTH CRAM-MD5"},
+        {"AUTH", "> AUTH"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.echo, CommandEcho(c.command)) << '"' << c.command << '"';
+}
+
+TEST(Pop3Text, AContinuationIsAPlusAloneOrBeforeABlank)
+{
+    struct Case {
+        String reply;
+        bool continuation;
+    };
+    const Case cases[] = {
+        {"+", true}, {"+ ", true}, {"+ dXNlcj0=", true}, {"+OK", false}, {"+OK Logged in.", false},
+        {"-ERR", false}, {"", false}, {"++", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.continuation, IsContinuation(c.reply)) << '"' << c.reply << '"';
 }
 
 TEST(Pop3Text, WhichCommandsHaveAMultiLineReply)
@@ -186,7 +203,7 @@ TEST(Pop3Text, WhichCommandsHaveAMultiLineReply)
         {"LIST", true},   {"list", true},    {"LIST 2", false}, {"LIST ", true}, {"UIDL", true},
         {"UIDL 1", false}, {"TOP 1 0", true}, {"RETR 3", true},  {"CAPA", true}, {"STAT", false},
         {"NOOP", false},  {"DELE 1", false}, {"QUIT", false},   {"", false},
-        {"XTND XMIT", false}, {"top", true}, {"LISTS", false},
+        {"XTND XMIT", false}, {"top", true}, {"LISTS", false}, {"AUTH PLAIN", false},
     };
     for (const Case& c : cases) EXPECT_EQ(c.multi, HasMultiLineReply(c.command)) << '"' << c.command << '"';
 }

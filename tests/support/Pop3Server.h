@@ -31,6 +31,9 @@ inline constexpr Pop3Account kPop3Secure{"secure", "secure-pw", 3};
 inline constexpr Pop3Account kPop3Big{"big", "big-pw", 100000};
 inline constexpr Pop3Account kPop3Huge{"huge", "huge-pw", 1};
 
+// Each account's OAuth bearer token for XOAUTH2 and OAUTHBEARER.
+inline std::string Pop3Token(const Pop3Account& account) { return std::string(account.user) + "-token"; }
+
 inline constexpr const char* kPop3Host = "127.0.0.1";
 
 // Wine shows the Unix file system as drive Z:.

@@ -126,17 +126,7 @@ bool TScriptedPeer::Play(const TStep& step)
 {
     switch (step.Kind) {
     case TStep::kSend:
-        for (size_t sent = 0; sent < step.Text.size();) {
-            if (!WaitReady(true)) return false;
-            int n = send(FConnection, step.Text.data() + sent, static_cast<int>(step.Text.size() - sent), 0);
-            if (n == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) continue;
-            if (n <= 0) {
-                Fail("send failed with error " + std::to_string(WSAGetLastError()));
-                return false;
-            }
-            sent += n;
-        }
-        return true;
+        return SendAll(step.Text);
     case TStep::kPause:
         for (DWORD start = GetTickCount(); !FStop && GetTickCount() - start < static_cast<DWORD>(step.Count);)
             Sleep(5);
@@ -145,22 +135,15 @@ bool TScriptedPeer::Play(const TStep& step)
         while (!FStop && !FReleased) Sleep(5);
         return !FStop;
     case TStep::kExpect: {
-        size_t end;
-        while ((end = FPending.find('\n')) == std::string::npos) {
-            if (!ReceiveSome()) {
-                Fail("the connection ended while expecting '" + step.Text + "'; got '" + FPending + "'");
-                return false;
-            }
-        }
-        std::string line = FPending.substr(0, end > 0 && FPending[end - 1] == '\r' ? end - 1 : end);
-        FPending.erase(0, end + 1);
-        {
-            std::lock_guard<std::mutex> hold(FLock);
-            FReceived.push_back(line);
-        }
+        std::string line;
+        if (!TakeLine("'" + step.Text + "'", line)) return false;
         if (line == step.Text) return true;
         Fail("expected '" + step.Text + "', got '" + line + "'");
         return false;
+    }
+    case TStep::kAnswer: {
+        std::string line;
+        return TakeLine("a line to answer", line) && SendAll(step.Answer(line));
     }
     case TStep::kReceive:
         while (FPending.size() < static_cast<size_t>(step.Count)) {
@@ -191,6 +174,37 @@ bool TScriptedPeer::Play(const TStep& step)
     }
     }
     return false;
+}
+
+bool TScriptedPeer::SendAll(const std::string& bytes)
+{
+    for (size_t sent = 0; sent < bytes.size();) {
+        if (!WaitReady(true)) return false;
+        int n = send(FConnection, bytes.data() + sent, static_cast<int>(bytes.size() - sent), 0);
+        if (n == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) continue;
+        if (n <= 0) {
+            Fail("send failed with error " + std::to_string(WSAGetLastError()));
+            return false;
+        }
+        sent += n;
+    }
+    return true;
+}
+
+bool TScriptedPeer::TakeLine(const std::string& what, std::string& line)
+{
+    size_t end;
+    while ((end = FPending.find('\n')) == std::string::npos) {
+        if (!ReceiveSome()) {
+            Fail("the connection ended while expecting " + what + "; got '" + FPending + "'");
+            return false;
+        }
+    }
+    line = FPending.substr(0, end > 0 && FPending[end - 1] == '\r' ? end - 1 : end);
+    FPending.erase(0, end + 1);
+    std::lock_guard<std::mutex> hold(FLock);
+    FReceived.push_back(line);
+    return true;
 }
 
 bool TScriptedPeer::WaitReady(bool write)

@@ -22,6 +22,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -30,10 +31,11 @@
 namespace PeerScript {
 
 struct TStep {
-    enum TKind { kSend, kPause, kHold, kExpect, kReceive, kClose, kReset };
+    enum TKind { kSend, kPause, kHold, kExpect, kAnswer, kReceive, kClose, kReset };
     TKind Kind;
     std::string Text;  // the bytes to send, or the line to expect
     int Count;         // milliseconds to pause, or bytes to receive
+    std::function<std::string(const std::string& line)> Answer = nullptr;
 };
 
 // Sends these bytes, exactly.
@@ -44,6 +46,12 @@ inline TStep Pause(int ms) { return {TStep::kPause, {}, ms}; }
 inline TStep Hold() { return {TStep::kHold, {}, 0}; }
 // Reads one line (up to LF; the CR before it is dropped) and records it in Received().
 inline TStep Expect(std::string line) { return {TStep::kExpect, std::move(line), 0}; }
+// Reads one line, records it in Received(), and sends the bytes that `answer` makes of it (on
+// the peer's thread): a server whose reply depends on what the client sent.
+inline TStep Answer(std::function<std::string(const std::string& line)> answer)
+{
+    return {TStep::kAnswer, {}, 0, std::move(answer)};
+}
 // Reads exactly `count` bytes into ReceivedBytes().
 inline TStep Receive(int count) { return {TStep::kReceive, {}, count}; }
 // Ends the connection gracefully: sends FIN, then takes in what the client still sends until
@@ -83,6 +91,9 @@ private:
     bool Accept();
     // Waits until the connection can be read (or written); false when the peer is being stopped.
     bool WaitReady(bool write);
+    bool SendAll(const std::string& bytes);
+    // The next line, without its CR LF, recorded in FReceived; false when the connection ends first.
+    bool TakeLine(const std::string& what, std::string& line);
     // One receive into FPending; false at the end of the connection.
     bool ReceiveSome();
     void TakeRest();

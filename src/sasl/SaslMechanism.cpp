@@ -1,0 +1,126 @@
+#include "sasl/SaslMechanism.h"
+
+#include <windows.h>
+
+#include <sstream>
+#include <vector>
+
+#include "crypto/Digest.h"
+#include "crypto/Encoding.h"
+#include "sasl/SaslOAuth.h"
+#include "sasl/SaslPassword.h"
+#include "sasl/SaslScram.h"
+
+namespace {
+
+// Strongest first. PLAIN and LOGIN show the password to the server, and to anyone listening
+// when the connection is not protected.
+struct TChoice {
+    const char* Name;
+    bool NeedsToken;
+    bool NeedsProtection;
+};
+const TChoice kChoices[] = {
+    {"OAUTHBEARER", true, false}, {"XOAUTH2", true, false},  {"SCRAM-SHA-256", false, false},
+    {"SCRAM-SHA-1", false, false}, {"CRAM-MD5", false, false}, {"PLAIN", false, true},
+    {"LOGIN", false, true},
+};
+
+const TChoice* Find(const String& name)
+{
+    for (const TChoice& choice : kChoices)
+        if (SameText(name, choice.Name)) return &choice;
+    return nullptr;
+}
+
+// Enough for a nonce no one can guess: 144 bits, 24 characters of base64.
+const size_t kNonceOctets = 18;
+
+}  // namespace
+
+TSaslMessage TSaslMechanism::ShowChallenge(const String& Challenge) const
+{
+    return {Challenge, SaslReadable(Challenge), false};
+}
+
+bool TSaslMechanism::Refuse(const String& Why)
+{
+    FError = Why;
+    return false;
+}
+
+std::unique_ptr<TSaslMechanism> CreateSaslMechanism(const String& Name, const TSaslCredentials& Credentials)
+{
+    const TChoice* choice = Find(Name);
+    if (!choice) return nullptr;
+    const String name = choice->Name;
+    if (name == "SCRAM-SHA-1" || name == "SCRAM-SHA-256") {
+        const String nonce = Crypto::Base64Encode(Crypto::RandomBytes(kNonceOctets));
+        if (nonce.empty()) return nullptr;
+        return std::make_unique<TSaslScram>(name == "SCRAM-SHA-1" ? Crypto::hashSha1 : Crypto::hashSha256,
+                                            Credentials, nonce);
+    }
+    if (std::unique_ptr<TSaslMechanism> mechanism = CreateSaslPasswordMechanism(name, Credentials)) return mechanism;
+    return CreateSaslTokenMechanism(name, Credentials);
+}
+
+bool SaslNeedsToken(const String& Name)
+{
+    const TChoice* choice = Find(Name);
+    return choice && choice->NeedsToken;
+}
+
+String ChooseSaslMechanism(const String& Offered, bool HaveToken, bool ProtectedConnection)
+{
+    std::istringstream words(Offered);
+    std::vector<String> offered;
+    for (String word; words >> word;) offered.push_back(word);
+    for (const TChoice& choice : kChoices) {
+        if (choice.NeedsToken && !HaveToken) continue;
+        if (choice.NeedsProtection && !ProtectedConnection) continue;
+        for (const String& name : offered)
+            if (SameText(name, choice.Name)) return choice.Name;
+    }
+    return "";
+}
+
+String SaslName(const String& Name)
+{
+    String escaped;
+    for (char c : Name) {
+        if (c == ',')
+            escaped += "=2C";
+        else if (c == '=')
+            escaped += "=3D";
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
+String SaslReadable(const String& Bytes)
+{
+    String text;
+    for (char c : Bytes) {
+        const unsigned char b = static_cast<unsigned char>(c);
+        if (b < 32 || b == 127) {
+            text += '^';
+            text += static_cast<char>(b ^ 64);
+        } else {
+            text += c;
+        }
+    }
+    return text;
+}
+
+String SaslUtf8(const String& Text)
+{
+    if (Text.empty()) return Text;
+    const int wide = MultiByteToWideChar(CP_ACP, 0, Text.data(), static_cast<int>(Text.size()), nullptr, 0);
+    std::wstring w(static_cast<size_t>(wide), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, Text.data(), static_cast<int>(Text.size()), &w[0], wide);
+    const int narrow = WideCharToMultiByte(CP_UTF8, 0, w.data(), wide, nullptr, 0, nullptr, nullptr);
+    String utf8(static_cast<size_t>(narrow), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, w.data(), wide, &utf8[0], narrow, nullptr, nullptr);
+    return utf8;
+}
