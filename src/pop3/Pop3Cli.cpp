@@ -248,6 +248,7 @@ bool TPop3Client::Connect()
     FWait->OnTimeout = TNotifyEvent::Of<&TPop3Client::WaitTimeout>(this);
     FTimedOut = false;
     if (FProtocolState != pop3Disconnected) return true;
+    FTypedChallenge = false;
     FErrorMessage.clear();
     FCapabilities.Clear();  // a new session may offer other things
     if (FHost.empty()) return Fail("-ERR No host specified");
@@ -333,6 +334,9 @@ bool TPop3Client::Command(const String& Line, const TDataLines& Lines, TSaslExch
     const TPop3Command& command = FindPop3Command(Line);
     if (command.EndsSession) return EndSession(Line);
     if (!Exchange(Line, Sasl)) return false;
+    // A challenge to a typed AUTH: the user's next line answers it, and the state waits for the end.
+    FTypedChallenge = Pop3Text::IsContinuation(FLastResponse);
+    if (FTypedChallenge) return true;
     if (command.StateAfter && !SetProtocolState(*command.StateAfter)) return false;
     if (!HasMultiLineReply(Line)) return true;
     return MultiLineResponse(Lines.OnBegin, Lines.OnLine, Lines.OnEnd, Lines.Parser);
@@ -444,7 +448,20 @@ bool TPop3Client::Apop()
 bool TPop3Client::SendRaw(const String& Line)
 {
     if (FProtocolState == pop3Disconnected && !Connect()) return false;
+    if (FTypedChallenge) return AnswerTypedChallenge(Line);
     return Command(Line, {nullptr, TNotifyEvent::Of<&TPop3Client::RawLine>(this), nullptr, nullptr});
+}
+
+bool TPop3Client::AnswerTypedChallenge(const String& Line)
+{
+    // Base64 typed by hand may carry the password: it is sent, never shown.
+    if (!SendLine(Line, "> ****")) return false;
+    ReadResponse();
+    const bool positive = ShowResponse();
+    if (FTimedOut) return FailReceiveTimeout();
+    FTypedChallenge = positive && Pop3Text::IsContinuation(FLastResponse);
+    if (positive && !FTypedChallenge) return SetProtocolState(pop3Transaction);
+    return positive;
 }
 
 void TPop3Client::UidlLineParser(TObject*)

@@ -193,6 +193,8 @@ private:
     bool AuthExchange(TSaslMechanism& Mechanism);
     // Decodes the challenge in LastResponse and sends the mechanism's answer.
     bool AnswerChallenge(TSaslExchange& Sasl);
+    // The user's typed answer to the server's challenge after a typed AUTH.
+    bool AnswerTypedChallenge(const String& Line);
     // Refuses the server's part of a SASL exchange: the reason shown, the exchange cancelled
     // when it is still running, and the session closed.
     bool RefuseServer(const String& Why, bool Cancel);
@@ -237,6 +239,7 @@ private:
     TWait* FWait = nullptr;
     int32_t FTimeOut = 0;
     bool FTimedOut = false;
+    bool FTypedChallenge = false;  // a typed AUTH's challenge awaits the user's next line
     bool FLineTooLong = false;
     int64_t FMsgCount = 0;
     int64_t FMsgSize = 0;

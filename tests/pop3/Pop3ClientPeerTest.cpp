@@ -770,6 +770,28 @@ TEST_F(Pop3PeerTest, AStatusReplyLostWithTheConnectionIsReportedAsSuch)
 
 // Every change of the protocol state is announced, by the named operations and a typed line
 // alike; a typed QUIT waits in the update state and closes whatever the reply.
+// A typed AUTH is answered by typed lines: each may carry a secret, and the session is in the
+// transaction state only once the server has said so at the end.
+TEST_F(Pop3PeerTest, ATypedAuthEndsOnlyWithTheServersFinalReply)
+{
+    const String answer = "AGFsaWNlAHMzY3JldA==";  // PLAIN's "\0alice\0s3cret"
+    struct Case { const char* final; bool loggedIn; TPop3State after; };
+    for (const Case& c : {Case{"+OK Logged in.", true, pop3Transaction}, Case{"-ERR [AUTH] No.", false, pop3WaitingUser}}) {
+        TScriptedPeer peer({Send(kGreeting + "\r\n"), Expect("AUTH PLAIN"), Send("+ \r\n"), Expect(answer),
+                            Send(String(c.final) + "\r\n"), Expect("QUIT"), Send("+OK\r\n")});
+        Use(peer);
+        EXPECT_TRUE(client->SendRaw("AUTH PLAIN"));
+        EXPECT_EQ(client->ProtocolState(), pop3WaitingUser) << c.final;
+        transcript.clear();
+        EXPECT_EQ(client->SendRaw(answer), c.loggedIn);
+        EXPECT_EQ(client->ProtocolState(), c.after) << c.final;
+        EXPECT_EQ(transcript[0], "> ****");
+        EXPECT_EQ(transcript[1], "< " + String(c.final));
+        EXPECT_TRUE(client->Quit());
+        Finish(peer);
+    }
+}
+
 TEST_F(Pop3PeerTest, StateChangesAreAnnouncedAndATypedQuitIsQuit)
 {
     std::vector<String> states;
