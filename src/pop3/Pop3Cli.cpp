@@ -456,8 +456,7 @@ bool TPop3Client::AnswerTypedChallenge(const String& Line)
 {
     // Base64 typed by hand may carry the password: it is sent, never shown.
     if (!SendLine(Line, "> ****")) return false;
-    ReadResponse();
-    const bool positive = ShowResponse();
+    const bool positive = GetResponse();
     if (FTimedOut) return FailReceiveTimeout();
     FTypedChallenge = positive && Pop3Text::IsContinuation(FLastResponse);
     if (positive && !FTypedChallenge) return SetProtocolState(pop3Transaction);
