@@ -1,0 +1,31 @@
+#include "check/CheckReport.h"
+
+#include <algorithm>
+
+String CheckVerdictText(TCheckVerdict Verdict)
+{
+    switch (Verdict) {
+    case TCheckVerdict::Pass: return "PASS";
+    case TCheckVerdict::Warn: return "WARN";
+    case TCheckVerdict::Fail: return "FAIL";
+    case TCheckVerdict::Skip: break;
+    }
+    return "SKIP";
+}
+
+TCheckVerdict TCheckReport::Worst() const
+{
+    TCheckVerdict worst = TCheckVerdict::Skip;
+    for (const TCheckResult& result : Results) worst = std::max(worst, result.Verdict);
+    return worst;
+}
+
+int TCheckReport::ExitCode() const
+{
+    if (!Reachable) return 3;
+    switch (Worst()) {
+    case TCheckVerdict::Warn: return 1;
+    case TCheckVerdict::Fail: return 2;
+    default: return 0;
+    }
+}
