@@ -21,6 +21,7 @@
 #include "net/ReceiveBuffer.h"
 #include "net/SocketAddress.h"
 #include "net/TlsCertificate.h"
+#include "net/TlsFacts.h"
 #include "net/TlsSession.h"
 
 class TCustomWait;
@@ -140,6 +141,8 @@ public:
     bool TlsActive() const { return FTlsState == wsTlsEstablished; }
     // Protocol, cipher and the server's certificate, once TlsActive.
     String TlsDescription() const;
+    // The last handshake's facts on this connection (see TlsFacts.h).
+    const TTlsFacts& TlsFacts() const { return FTlsFacts; }
     // Why TLS failed (wsTlsFailed): the handshake, the certificate, or a session the server
     // ended without close_notify; "" otherwise.
     const String& TlsError() const { return FTlsError; }
@@ -282,6 +285,7 @@ protected:
     std::unique_ptr<TTlsSession> FTls;
     TSocketTlsState FTlsState = wsTlsNone;
     String FTlsError;
+    TTlsFacts FTlsFacts;
     std::vector<char> FCipherSpace;
 
 private:
