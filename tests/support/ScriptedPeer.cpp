@@ -159,6 +159,25 @@ bool TScriptedPeer::Play(const TStep& step)
         }
         FPending.erase(0, step.Count);
         return true;
+    case TStep::kReceiveOnce: {
+        if (!FPending.empty()) {
+            Fail("expected one receive of '" + step.Text + "', but '" + FPending + "' came before it");
+            return false;
+        }
+        if (!ReceiveSome()) {
+            Fail("the connection ended while expecting one receive of '" + step.Text + "'");
+            return false;
+        }
+        const std::string got = std::move(FPending);
+        FPending.clear();
+        {
+            std::lock_guard<std::mutex> hold(FLock);
+            FReceivedBytes += got;
+        }
+        if (got == step.Text) return true;
+        Fail("expected one receive of '" + step.Text + "', got '" + got + "'");
+        return false;
+    }
     case TStep::kClose:
         shutdown(FConnection, 1);  // FIN
         TakeRest();
