@@ -164,6 +164,25 @@ bool TScriptedPeer::Play(const TStep& step)
         return true;
     case TStep::kServe:
         return ServeBatches(step.Batch);
+    case TStep::kReceiveOnce: {
+        if (!FPending.empty()) {
+            Fail("expected one receive of '" + step.Text + "', but '" + FPending + "' came before it");
+            return false;
+        }
+        if (!ReceiveSome()) {
+            Fail("the connection ended while expecting one receive of '" + step.Text + "'");
+            return false;
+        }
+        const std::string got = std::move(FPending);
+        FPending.clear();
+        {
+            std::lock_guard<std::mutex> hold(FLock);
+            FReceivedBytes += got;
+        }
+        if (got == step.Text) return true;
+        Fail("expected one receive of '" + step.Text + "', got '" + got + "'");
+        return false;
+    }
     case TStep::kClose:
         shutdown(FConnection, 1);  // FIN
         TakeRest();

@@ -36,7 +36,7 @@ namespace PeerScript {
 using TBatchAnswer = std::function<std::string(const std::vector<std::string>& lines)>;
 
 struct TStep {
-    enum TKind { kSend, kPause, kHold, kExpect, kAnswer, kReceive, kClose, kReset, kServe };
+    enum TKind { kSend, kPause, kHold, kExpect, kAnswer, kReceive, kReceiveOnce, kClose, kReset, kServe };
     TKind Kind;
     std::string Text;  // the bytes to send, or the line to expect
     int Count;         // milliseconds to pause, or bytes to receive
@@ -64,6 +64,10 @@ inline TStep Answer(std::function<std::string(const std::string& line)> answer)
 inline TStep Serve(TBatchAnswer answer) { return {TStep::kServe, {}, 0, nullptr, std::move(answer)}; }
 // Reads exactly `count` bytes into ReceivedBytes().
 inline TStep Receive(int count) { return {TStep::kReceive, {}, count}; }
+// Takes one receive, which must hold exactly these bytes (into ReceivedBytes()): what a client
+// writes in one send arrives on loopback in one piece, while the first of several sends is
+// taken before the others come.
+inline TStep ReceiveOnce(std::string bytes) { return {TStep::kReceiveOnce, std::move(bytes), 0}; }
 // Ends the connection gracefully: sends FIN, then takes in what the client still sends until
 // it closes too (so that unread bytes never turn the close into a reset).
 inline TStep Close() { return {TStep::kClose, {}, 0}; }
