@@ -25,6 +25,8 @@ void TPop3Check::CheckConnection(TPop3Client& Session)
     const double start = CheckClockMs();
     FFacts.Greeted = Session.Connect();
     const double elapsed = CheckClockMs() - start;
+    FFacts.ConnectTime = Session.ConnectTime();
+    FFacts.HandshakeTime = Session.TlsHandshakeTime();
     if (FFacts.Greeted) {
         FReport.Reachable = true;
         Add(Checks::Greeting, TCheckVerdict::Pass, Session.LastResponse().substr(0, 3) + " after " +
@@ -33,6 +35,11 @@ void TPop3Check::CheckConnection(TPop3Client& Session)
         Add(Checks::TimeStamp, stamp ? TCheckVerdict::Pass : TCheckVerdict::Warn,
             stamp ? Session.TimeStamp() : String("no time stamp: APOP cannot be used"), mark);
         if (FSecurity == pop3Tls) Add(Checks::Pop3sReachable, TCheckVerdict::Pass, "TLS from the first byte", mark);
+        Add(Checks::ConnectTime, TCheckVerdict::Pass, CheckText::Milliseconds(FFacts.ConnectTime), mark);
+        if (FFacts.HandshakeTime < 0)
+            Add(Checks::HandshakeTime, TCheckVerdict::Skip, "no TLS", mark);
+        else
+            Add(Checks::HandshakeTime, TCheckVerdict::Pass, CheckText::Milliseconds(FFacts.HandshakeTime), mark);
         return;
     }
     const String error = FailureOf(Session);

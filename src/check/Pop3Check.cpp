@@ -131,6 +131,7 @@ TCheckReport TPop3Check::Run()
             CheckSecondSession();
             CheckLogIns();
         }
+        CheckRespCodes();
     }
     Complete();
     return FReport;
@@ -150,7 +151,10 @@ void TPop3Check::CheckLoggedIn(TPop3Client& Session)
     }
     Add(Checks::LogIn, TCheckVerdict::Pass, Pop3LogInMethodText(FLogInMethod), mark);
     CheckMailbox(Session);
+    CheckPipelining(Session);
+    CheckScan(Session);
     CheckErrorsInSession(Session);
+    CheckTimings(Session);
 }
 
 void TPop3Check::Complete()

@@ -75,7 +75,7 @@ private:
         TListing Listing;
         int64_t StatCount = -1, StatSize = -1;
         TUidlListing Uidls;
-        double LogInTime = -1;
+        double ConnectTime = -1, HandshakeTime = -1, LogInTime = -1;
         bool Dropped = false;  // a session with a message marked was dropped without QUIT
     };
 
@@ -94,6 +94,8 @@ private:
     void CheckTls();
     void CheckLoggedIn(TPop3Client& Session);
     void CheckMailbox(TPop3Client& Session);
+    void CheckUidl(TPop3Client& Session);
+    void CheckTop(TPop3Client& Session);
     void CheckPipelining(TPop3Client& Session);
     void CheckScan(TPop3Client& Session);
     void CheckErrorsInSession(TPop3Client& Session);

@@ -88,8 +88,14 @@ TEST_F(CheckPeerTest, EachFaultFailsItsOwnCheckAndNoOther)
         std::function<void(TFakeFaults&)> Fault;
     };
     const Row rows[] = {
+        {Checks::StatAgrees, [](TFakeFaults& f) { f.StatExtra = 7; }},
+        {Checks::UidlUnique, [](TFakeFaults& f) { f.Uids[2] = f.Uids[0]; }},
+        {Checks::UidlWellFormed, [](TFakeFaults& f) { f.Uids[1] = "b 2"; }},
+        {Checks::TopHeaderOnly, [](TFakeFaults& f) { f.TopGivesBody = true; }},
+        {Checks::RetrSizes, [](TFakeFaults& f) { f.ListedExtra = 3; }},
         {Checks::RsetRestores, [](TFakeFaults& f) { f.RsetRestores = false; }},
         {Checks::UnknownCommand, [](TFakeFaults& f) { f.UnknownAnsweredOk = true; }},
+        {Checks::Pipelining, [](TFakeFaults& f) { f.PipelineReversed = true; }},
         {Checks::StlsOffered, [](TFakeFaults& f) {
              f.Capabilities.push_back("STLS");
              f.StlsRefused = true;
