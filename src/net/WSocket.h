@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "classlib/Classes.h"
+#include "classlib/Stopwatch.h"
 #include "classlib/UtilWindow.h"
 #include "net/Buffer.h"
 #include "net/HostLookup.h"
@@ -78,6 +79,9 @@ public:
     // The longest line ReadLine gives: a longer one ends there, with OnLineTooLong, and its
     // rest begins the next line.
     static const int MaxLineLength = 254;
+    // The longest line ReadRawLine gives, LF included: far above any line a mail server sends
+    // (RFC 5322 allows 1000 octets), yet a peer cannot make the reader hold more.
+    static const int MaxRawLineLength = 1048576;
 
     // The virtual operations, in the order descendants know them.
 protected:
@@ -116,6 +120,12 @@ public:
     virtual bool TimevalCompare(timeval& A, timeval& B, bool IsEqual);
     virtual bool Wait(int Timeout, TSocketState WantedState);
     virtual void ReadLine(int Timeout, String& Line);
+    // One line exactly as it came: its CR LF (or lone LF) and any bare CR kept, never cut at
+    // MaxLineLength. True when the line ends with LF; false when Timeout seconds passed or the
+    // connection ended first (Line holds what came), or when the line would pass
+    // MaxRawLineLength: then Line holds that much, OnLineTooLong is called, and the rest begins
+    // the next line.
+    virtual bool ReadRawLine(int Timeout, String& Line);
     virtual int GetLocalSockAddr(sockaddr_in& Name, int& NameLen);
     virtual void Dup(SOCKET NewHandle);
     virtual void ShutdownSocket(int How);
@@ -143,6 +153,11 @@ public:
     String TlsDescription() const;
     // The last handshake's facts on this connection (see TlsFacts.h).
     const TTlsFacts& TlsFacts() const { return FTlsFacts; }
+    // Protocol, cipher and key exchange ("TLS 1.2, AES 256 GCM, ECDHE"), once TlsActive.
+    String TlsConnectionText() const;
+    // Milliseconds the last TLS handshake took, from its hello to the certificate checked; -1
+    // before a handshake has completed.
+    double TlsHandshakeTime() const { return FTlsHandshakeTime; }
     // Why TLS failed (wsTlsFailed): the handshake, the certificate, or a session the server
     // ended without close_notify; "" otherwise.
     const String& TlsError() const { return FTlsError; }
@@ -209,7 +224,7 @@ protected:
     bool CheckWaitCtrl();
 
     // Connection, reading and closing.
-    void BeginLine();
+    void BeginLine(bool Raw);
     void CollectLine();
     void TearDown(bool Graceful);
     void BindAnyLocal();
@@ -249,6 +264,9 @@ protected:
     int32_t FLineCount = 0;
     bool FLineMode = false;
     bool FLineReady = false;  // a finished line waits in FLine for the next ReadLine
+    // ReadRawLine's line: assembled in FRawLine instead of FLine, by the same steps.
+    bool FRawLineMode = false;
+    String FRawLine;
     int32_t FReadCount = 0;
     bool FCloseReported = false;
     uint32_t FConnectionsEnded = 0;  // tells a notification whether its connection is still there
@@ -287,6 +305,8 @@ protected:
     String FTlsError;
     TTlsFacts FTlsFacts;
     std::vector<char> FCipherSpace;
+    TStopwatch FTlsHandshakeClock;
+    double FTlsHandshakeTime = -1;
 
 private:
     static const int DefaultFlushTimeout = 60;  // seconds
@@ -320,6 +340,10 @@ private:
 
     bool ReceiveMore();
     bool TakeLine();
+    bool TakeRawLine();
+    // The wait both line readers share: false without a wait control; Ended when the line
+    // ended (by its LF, its limit or the connection's end) rather than the time.
+    bool WaitForLine(int Timeout, bool Raw, bool& Ended);
     // TLS (WSocketTls.cpp).
     bool BeginTls();
     void ContinueTlsHandshake();

@@ -88,10 +88,12 @@ int32_t TCustomWSocket::RcvdCount()
     return FReceived.Size() + static_cast<int32_t>(waiting);
 }
 
-void TCustomWSocket::BeginLine()
+void TCustomWSocket::BeginLine(bool Raw)
 {
-    if (FLineMode) return;  // an unfinished line goes on
+    if (FLineMode) return;  // an unfinished line goes on, by the rules it began with
     FLineCount = 0;
+    FRawLine.clear();
+    FRawLineMode = Raw;
     FLineMode = true;
 }
 
@@ -134,6 +136,7 @@ bool TCustomWSocket::ReceiveMore()
 
 bool TCustomWSocket::TakeLine()
 {
+    if (FRawLineMode) return TakeRawLine();
     const char* data = FReceived.Data();
     const int available = FReceived.Size();
     int taken = 0;
@@ -159,24 +162,60 @@ bool TCustomWSocket::TakeLine()
     return ended;
 }
 
+bool TCustomWSocket::TakeRawLine()
+{
+    const char* data = FReceived.Data();
+    const int scan = std::min(FReceived.Size(), MaxRawLineLength - static_cast<int>(FRawLine.size()));
+    const char* lf = static_cast<const char*>(std::memchr(data, '\n', scan));
+    const int taken = lf ? static_cast<int>(lf - data) + 1 : scan;
+    FRawLine.append(data, taken);
+    FReceived.Consume(taken);
+    FReadCount += taken;
+    if (lf) return true;
+    if (static_cast<int>(FRawLine.size()) < MaxRawLineLength) return false;
+    if (OnLineTooLong) OnLineTooLong(this);
+    return true;
+}
+
 void TCustomWSocket::EndLine()
 {
     FLineMode = false;
     FLineReady = true;
 }
 
-void TCustomWSocket::ReadLine(int Timeout, String& Line)
+bool TCustomWSocket::WaitForLine(int Timeout, bool Raw, bool& Ended)
 {
-    if (!FMultiThreaded && !CheckWaitCtrl()) return;
-    // A line finished after an earlier ReadLine gave up on it is this one's.
+    Ended = false;
+    if (!FMultiThreaded && !CheckWaitCtrl()) return false;
+    // A line finished after an earlier read gave up on it is this one's.
     if (!FLineReady) {
-        BeginLine();
+        BeginLine(Raw);
         CollectLine();
     }
     WaitUntil(Timeout, &TCustomWSocket::LineOver);
-    Line.assign(FLine, FLineCount);
     if (FLineReady) {
         FLineReady = false;
+        Ended = true;
         AnnounceReceived();  // a close held back for the line may come now
     }
+    return true;
+}
+
+void TCustomWSocket::ReadLine(int Timeout, String& Line)
+{
+    bool ended = false;
+    if (!WaitForLine(Timeout, false, ended)) return;
+    if (FRawLineMode) Line = FRawLine;
+    else Line.assign(FLine, FLineCount);
+}
+
+bool TCustomWSocket::ReadRawLine(int Timeout, String& Line)
+{
+    Line.clear();
+    bool ended = false;
+    if (!WaitForLine(Timeout, true, ended)) return false;
+    if (!FRawLineMode) Line.assign(FLine, FLineCount);
+    else if (ended) Line.swap(FRawLine);
+    else Line = FRawLine;  // the line goes on at the next read
+    return ended && FRawLineMode && !Line.empty() && Line.back() == '\n';
 }

@@ -89,6 +89,12 @@ void TCustomWSocket::FailTls(const String& Why)
 
 void TCustomWSocket::SetTlsState(TSocketTlsState NewState, const String& Why)
 {
+    if (NewState == wsTlsHandshaking) {
+        FTlsHandshakeTime = -1;
+        FTlsHandshakeClock.Start();
+    } else if (NewState == wsTlsEstablished) {
+        FTlsHandshakeTime = FTlsHandshakeClock.ElapsedMs();
+    }
     FTlsState = NewState;
     FTlsError = Why;
 }
@@ -128,6 +134,11 @@ bool TCustomWSocket::ReceiveTls()
     std::memcpy(FReceived.Space(), plain.data(), plain.size());
     FReceived.Filled(static_cast<int>(plain.size()));
     return true;
+}
+
+String TCustomWSocket::TlsConnectionText() const
+{
+    return TlsActive() ? FTls->ConnectionText() : "";
 }
 
 String TCustomWSocket::TlsDescription() const

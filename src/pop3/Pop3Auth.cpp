@@ -148,11 +148,7 @@ bool TPop3Client::RefuseServer(const String& Why, bool Cancel)
 {
     Fail(Why);
     // "*" ends the exchange; whatever the server answers, it is not trusted with this session.
-    if (Cancel && FWSocket->State() == wsConnected) {
-        Display("> *");
-        FWSocket->SendStr("*\r\n");
-        GetResponse();
-    }
+    if (Cancel && FWSocket->State() == wsConnected && SendLine("*", "> *")) GetResponse();
     FWSocket->Close();
     return false;
 }

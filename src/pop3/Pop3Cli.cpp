@@ -165,16 +165,24 @@ bool TPop3Client::SetProtocolState(TPop3State NewState)
 
 bool TPop3Client::SendLine(const String& Command, const String& Echo)
 {
-    if (!Pop3Text::IsSingleLine(Command)) {
-        // Only the command word is named, up to the break: the rest may be the password.
-        return Fail("-ERR " + Command.substr(0, Command.find_first_of(String(" \r\n\0", 4))) +
-                    " not sent: its text holds a line break or a NUL character");
+    return SendLines({{Command, Echo}});
+}
+
+bool TPop3Client::SendLines(const std::vector<TOutgoing>& Lines)
+{
+    String text;
+    for (const TOutgoing& line : Lines) {
+        if (!Pop3Text::IsSingleLine(line.Line))
+            return Fail("-ERR " + Pop3Text::ShownCommandWord(line.Line) +
+                        " not sent: its text holds a line break or a NUL character");
+        text += line.Line + "\r\n";
     }
-    Display(Echo);
+    for (const TOutgoing& line : Lines) Display(line.Echo);
     Application->ProcessMessages();  // show the echo before blocking
     // The server may have closed meanwhile, right after its last reply.
     if (FWSocket->State() != wsConnected) return Fail(LostConnection);
-    FWSocket->SendStr(Command + "\r\n");
+    FSentClock.Start();
+    FWSocket->SendStr(text);
     return true;
 }
 
@@ -194,13 +202,15 @@ void TPop3Client::ReadResponse()
         FWSocket->ReadLine(FTimeOut, piece);
         FLastResponse += piece;
     } while (FLineTooLong);
+    const bool answered = !FLastResponse.empty() || FWSocket->State() == wsConnected;
+    FLastRoundTrip = FTimedOut || !answered ? -1 : FSentClock.ElapsedMs();
 }
 
 bool TPop3Client::ShowResponse()
 {
     // A reply lost with the connection is no reply: the user is told so, not shown "< " alone.
     if (FLastResponse.empty() && FWSocket->State() != wsConnected) return Fail(LostConnection);
-    Display("< " + FLastResponse);
+    Display("< " + FLastResponse + (FShowTimings ? Pop3Text::TimingSuffix(FLastRoundTrip) : ""));
     if (FWSocket->State() != wsConnected && FWSocket->TlsState() == wsTlsFailed)
         return Fail(LostConnectionText(*FWSocket));
     const bool positive = !FLastResponse.empty() && FLastResponse[0] == '+';
@@ -253,11 +263,13 @@ bool TPop3Client::Connect()
     FWait->OnTimeout = TNotifyEvent::Of<&TPop3Client::WaitTimeout>(this);
     FTimedOut = false;
     if (FProtocolState != pop3Disconnected) return true;
+    FLastRoundTrip = FConnectTime = FTlsHandshakeTime = -1;
     FTypedChallenge = false;
     FErrorMessage.clear();
     FCapabilities.Clear();  // a new session may offer other things
     if (FHost.empty()) return Fail("-ERR No host specified");
     if (!Pop3Text::IsSingleLine(FHost)) return Fail("-ERR Host name holds a line break or a NUL character");
+    TStopwatch connecting;
     try {
         FWSocket->SetProto("tcp");
         FWSocket->SetPort(FPort);
@@ -267,6 +279,7 @@ bool TPop3Client::Connect()
         FWSocket->SetTlsTrustedFingerprint(FTrustedCertificate);
         FWSocket->OnDataAvailable = nullptr;
         FWSocket->SetConnectTimeout(FTimeOut);
+        connecting.Start();
         FWSocket->Connect();
     } catch (const ESocketException& E) {
         // A connect() refused at once leaves the new socket open, which would refuse the next
@@ -283,8 +296,13 @@ bool TPop3Client::Connect()
         FWSocket->Close();
         return false;
     }
+    FConnectTime = connecting.ElapsedMs();
+    FSentClock.Start();  // the greeting's wait
     Display("Connected with POP3 server" + AnsweringAddress());
-    if (FWSocket->TlsActive()) Display("TLS: " + FWSocket->TlsDescription());
+    if (FWSocket->TlsActive()) {
+        FTlsHandshakeTime = FWSocket->TlsHandshakeTime();
+        Display("TLS: " + FWSocket->TlsDescription());
+    }
     // A greeting cut short by the time limit is no greeting: its rest would answer USER.
     if (!GetResponse() || FTimedOut) {
         if (FErrorMessage.empty()) FErrorMessage = FLastResponse;
@@ -310,8 +328,16 @@ bool TPop3Client::StartTls()
         FWSocket->Close();
         return false;
     }
+    FTlsHandshakeTime = FWSocket->TlsHandshakeTime();
     Display("TLS: " + FWSocket->TlsDescription());
     return true;
+}
+
+String TPop3Client::Protection() const
+{
+    if (FProtocolState == pop3Disconnected) return "";
+    if (!FWSocket->TlsActive()) return "plain";
+    return String(FWSocket->UseTls() ? "TLS, " : "STLS, ") + FWSocket->TlsConnectionText();
 }
 
 bool TPop3Client::User()
@@ -344,6 +370,7 @@ bool TPop3Client::Command(const String& Line, const TDataLines& Lines, TSaslExch
     if (FTypedChallenge) return true;
     if (command.StateAfter && !SetProtocolState(*command.StateAfter)) return false;
     if (!HasMultiLineReply(Line)) return true;
+    if (Lines.Octets) return ReadDataOctets(*Lines.Octets);
     return MultiLineResponse(Lines.OnBegin, Lines.OnLine, Lines.OnEnd, Lines.Parser);
 }
 
@@ -378,59 +405,60 @@ void TPop3Client::WaitTimeout(TObject*)
     FTimedOut = true;
 }
 
-bool TPop3Client::TransactionCommand(const String& Name, const String& Arg, const TDataLines& Lines)
+bool TPop3Client::TransactionCommand(const String& Line, const TDataLines& Lines)
 {
     if (FProtocolState < pop3Transaction && !LogIn()) return false;
-    if (FProtocolState != pop3Transaction) return Fail("-ERR " + Name + " command invalid now");
-    return Command(Arg.empty() ? Name : Name + " " + Arg, Lines);
+    if (FProtocolState != pop3Transaction)
+        return Fail("-ERR " + Pop3Text::ShownCommandWord(Line) + " command invalid now");
+    return Command(Line, Lines);
 }
 
 bool TPop3Client::List()
 {
-    if (FMsgNum > 0) return TransactionCommand("LIST", IntToStr(FMsgNum)) && ExtractListLine();
+    if (FMsgNum > 0) return TransactionCommand("LIST " + IntToStr(FMsgNum)) && ExtractListLine();
     const TNotifyEvent parser = TNotifyEvent::Of<&TPop3Client::ListLineParser>(this);
-    return TransactionCommand("LIST", "", {OnListBegin, OnListLine, OnListEnd, parser});
+    return TransactionCommand("LIST", {OnListBegin, OnListLine, OnListEnd, parser});
 }
 
 bool TPop3Client::Top()
 {
     if (FMsgLines < 0) return false;
-    return TransactionCommand("TOP", IntToStr(FMsgNum) + " " + IntToStr(FMsgLines),
+    return TransactionCommand("TOP " + IntToStr(FMsgNum) + " " + IntToStr(FMsgLines),
                               {OnMessageBegin, OnMessageLine, OnMessageEnd, nullptr});
 }
 
 bool TPop3Client::Dele()
 {
-    return TransactionCommand("DELE", IntToStr(FMsgNum));
+    return TransactionCommand("DELE " + IntToStr(FMsgNum));
 }
 
 bool TPop3Client::Stat()
 {
-    return TransactionCommand("STAT", "") && Pop3Text::ExtractNumbers(FLastResponse, FMsgCount, FMsgSize);
+    return TransactionCommand("STAT") && Pop3Text::ExtractNumbers(FLastResponse, FMsgCount, FMsgSize);
 }
 
 bool TPop3Client::Uidl()
 {
     if (FMsgNum > 0)
-        return TransactionCommand("UIDL", IntToStr(FMsgNum)) &&
+        return TransactionCommand("UIDL " + IntToStr(FMsgNum)) &&
                Pop3Text::ExtractUidl(FLastResponse, FMsgNum, FMsgUidl);
     const TNotifyEvent parser = TNotifyEvent::Of<&TPop3Client::UidlLineParser>(this);
-    return TransactionCommand("UIDL", "", {OnUidlBegin, OnUidlLine, OnUidlEnd, parser});
+    return TransactionCommand("UIDL", {OnUidlBegin, OnUidlLine, OnUidlEnd, parser});
 }
 
 bool TPop3Client::Retr()
 {
-    return TransactionCommand("RETR", IntToStr(FMsgNum), {OnMessageBegin, OnMessageLine, OnMessageEnd, nullptr});
+    return TransactionCommand("RETR " + IntToStr(FMsgNum), {OnMessageBegin, OnMessageLine, OnMessageEnd, nullptr});
 }
 
 bool TPop3Client::Noop()
 {
-    return TransactionCommand("NOOP", "");
+    return TransactionCommand("NOOP");
 }
 
 bool TPop3Client::Rset()
 {
-    return TransactionCommand("RSET", "");
+    return TransactionCommand("RSET");
 }
 
 bool TPop3Client::Capa()
@@ -535,4 +563,29 @@ bool TPop3Client::ReadDataLines(TNotifyEvent OnLine, TNotifyEvent Parser)
         previousPieceCut = FLineTooLong;
         if (pacer.Due()) Application->ProcessMessages();
     }
+}
+
+bool TPop3Client::ReadDataOctets(String& Octets)
+{
+    TPassPacer pacer;
+    String line;
+    for (;;) {
+        FLineTooLong = false;
+        const bool whole = FWSocket->State() == wsConnected && FWSocket->ReadRawLine(FTimeOut, line);
+        if (FLineTooLong) {
+            // Its rest cannot be told from the next line: the session cannot go on in step.
+            Fail("-ERR A line of the reply is longer than " + IntToStr(TCustomWSocket::MaxRawLineLength) +
+                 " octets: session closed");
+            FWSocket->Close();
+            return false;
+        }
+        if (FTimedOut) return FailReceiveTimeout();
+        if (!whole) return Fail(LostConnectionText(*FWSocket));
+        if (Pop3Text::IsTerminator(line)) break;
+        Pop3Text::Unstuff(line);
+        Octets += line;
+        if (pacer.Due()) Application->ProcessMessages();
+    }
+    Display(IntToStr(static_cast<long long>(Octets.size())) + " octets");
+    return true;
 }

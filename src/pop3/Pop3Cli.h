@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "classlib/Classes.h"
+#include "classlib/Stopwatch.h"
 #include "net/TlsFacts.h"
 #include "pop3/Pop3Commands.h"
 #include "sasl/SaslMechanism.h"
@@ -45,6 +47,13 @@ extern const TIdentMap Pop3StateNames;     // for the published ProtocolState
 extern const TIdentMap Pop3SecurityNames;  // for the published Security
 
 using TPop3Display = TMethod<void(TObject* Sender, const String& Msg)>;
+
+// Where the data lines of a multi-line reply go (see TPop3Client::MultiLineResponse); with
+// Octets, the data is read as octets into it instead (see TPop3Client::MultiLineOctets).
+struct TPop3DataLines {
+    TNotifyEvent OnBegin, OnLine, OnEnd, Parser;
+    String* Octets = nullptr;
+};
 
 class TPop3Client : public TComponent {
 public:
@@ -88,6 +97,47 @@ public:
     // operations are (a typed QUIT is Quit); the reply's data lines, when the command has
     // them, go to OnDisplay as they are.
     bool SendRaw(const String& Line);
+
+    // A transaction command with a multi-line reply (RETR 3, TOP 3 0, LIST, UIDL, ...), its data
+    // as octets: after un-stuffing, whole lines (never cut), CR LF and any bare CR kept, the
+    // terminating "." line not included. The command and the status line reach the transcript as
+    // for the other commands; the data lines do not (one line "<n> octets" instead). Logs in first
+    // when needed, as the transaction commands do. False on "-ERR", a lost connection or a timeout.
+    bool MultiLineOctets(const String& Command, String& Octets);
+    // RETR MsgNum through MultiLineOctets.
+    bool RetrOctets(String& Octets);
+
+    // PIPELINING (RFC 2449): Commands sent in one batch (one send), their replies read in order.
+    // Each reply goes to OnReply as soon as it is whole, so a scan need not hold a batch's messages.
+    // Multi-line replies (as the command table says) are read as octets, as MultiLineOctets does.
+    // Needs the transaction state (logs in first when needed). The transcript shows each command
+    // and each status line. False when the connection is lost, a reply times out, or a line cannot
+    // be sent; a "-ERR" reply is not a failure of the batch. A command that changes the session
+    // (USER, PASS, APOP, AUTH, STLS, QUIT) is refused with the batch, before anything is sent.
+    struct TPipelinedReply {
+        String Status;         // the status line without CR LF
+        bool Positive = false;
+        String Octets;         // the data of a positive multi-line reply, else ""
+        double RoundTrip = 0;  // ms from the batch's send to this status line
+    };
+    using TPipelinedReplyEvent = TMethod<void(TObject* Sender, size_t Index, const TPipelinedReply& Reply)>;
+    bool Pipeline(const std::vector<String>& Commands, TPipelinedReplyEvent OnReply);
+
+    // Timings in milliseconds (the performance counter); -1 when not measured in this session.
+    // The last command's round trip: from its send to its whole status line (after Connect, the
+    // wait for the greeting from the connection made).
+    double LastRoundTrip() const { return FLastRoundTrip; }
+    // Connect: from its start to the connection made (for pop3s the TLS handshake included; the
+    // greeting not).
+    double ConnectTime() const { return FConnectTime; }
+    // The TLS handshake alone, pop3s or after STLS.
+    double TlsHandshakeTime() const { return FTlsHandshakeTime; }
+    // When on, each status line in the transcript ends with its round trip: "< +OK 3 687   (0.4 ms)".
+    bool ShowTimings() const { return FShowTimings; }
+    void SetShowTimings(bool value) { FShowTimings = value; }
+    // "plain", or the protection of the connection: "STLS, " or "TLS, " and the protocol and the
+    // cipher ("TLS, TLS 1.2, AES 256 GCM, ECDHE"); "" when disconnected.
+    String Protection() const;
 
     const String& Host() const { return FHost; }
     void SetHost(const String& value) { FHost = value; }
@@ -163,12 +213,9 @@ protected:
     virtual void Display(const String& Msg);
     // Reads one reply line into LastResponse and shows it; true when it begins with "+".
     bool GetResponse();
-    // Where the data lines of a multi-line reply go; see MultiLineResponse.
-    struct TDataLines {
-        TNotifyEvent OnBegin, OnLine, OnEnd, Parser;
-    };
+    using TDataLines = TPop3DataLines;
     // The log-in gate and the command shared by the transaction commands.
-    bool TransactionCommand(const String& Name, const String& Arg, const TDataLines& Lines = {});
+    bool TransactionCommand(const String& Line, const TDataLines& Lines = {});
     // What AUTH adds to its exchange: the line as the transcript shows it, and the mechanism
     // that answers the server's challenges ("+ ..." before the status reply).
     struct TSaslExchange {
@@ -188,6 +235,12 @@ private:
     // Sends one line, shown in the transcript as Echo; false, with nothing sent, when the text
     // would not stay one line.
     bool SendLine(const String& Line, const String& Echo);
+    // Sends lines in one send, each shown as its echo; nothing is sent when one of them would
+    // not stay one line. Round trips are timed from here.
+    struct TOutgoing {
+        String Line, Echo;
+    };
+    bool SendLines(const std::vector<TOutgoing>& Lines);
     // The two halves of GetResponse; ShowResponse also explains the reply's response code.
     void ReadResponse();
     bool ShowResponse();
@@ -227,6 +280,10 @@ private:
     // A reply not complete within TimeOut: reported, and the session closed.
     bool FailReceiveTimeout();
     bool ReadDataLines(TNotifyEvent OnLine, TNotifyEvent Parser);
+    // The data after a positive status line as octets, up to the line ".".
+    bool ReadDataOctets(String& Octets);
+    // One reply of a batch: its status line, and its data when the command has any.
+    bool PipelinedReply(const String& Command, TPipelinedReply& Reply);
     // Sets ErrorMessage, shows it, and gives the operation's false.
     bool Fail(const String& Message);
 
@@ -258,6 +315,11 @@ private:
     TPop3InitialResponse FInitialResponse = pop3InitialResponseIfFits;
     String FAuthorizationId;
     String FLastResponseCode;
+    TStopwatch FSentClock;  // since the last line sent, or since the connection was made
+    double FLastRoundTrip = -1;
+    double FConnectTime = -1;
+    double FTlsHandshakeTime = -1;
+    bool FShowTimings = false;
 };
 
 // Makes TPop3Client known to stored descriptions.

@@ -1,6 +1,7 @@
 #include "pop3/Pop3Text.h"
 
 #include <cctype>
+#include <cstdio>
 
 #include "crypto/Digest.h"
 #include "crypto/Encoding.h"
@@ -72,7 +73,7 @@ String TimeStamp(const String& greeting)
     return greeting.substr(open, close - open + 1);
 }
 
-bool IsTerminator(const String& line) { return line == "."; }
+bool IsTerminator(const String& line) { return line == "." || line == ".\r\n" || line == ".\n"; }
 
 void Unstuff(String& line)
 {
@@ -103,6 +104,16 @@ String CommandEcho(const String& command)
     return "> " + command;
 }
 
+String TimingSuffix(double ms)
+{
+    if (ms < 0) return "";
+    char text[32];
+    // Rounded as shown, so that 999.96 ms reads "1.00 s", never "1000.0 ms".
+    if (ms < 999.95) std::snprintf(text, sizeof text, "   (%.1f ms)", ms);
+    else std::snprintf(text, sizeof text, "   (%.2f s)", ms / 1000.0);
+    return text;
+}
+
 bool IsContinuation(const String& reply)
 {
     return reply == "+" || reply.compare(0, 2, "+ ") == 0;
@@ -113,6 +124,11 @@ String CommandWord(const String& command)
     String word = command.substr(0, command.find(' '));
     for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return word;
+}
+
+String ShownCommandWord(const String& command)
+{
+    return command.substr(0, command.find_first_of(String(" \r\n\0", 4)));
 }
 
 bool ExtractUidl(const String& text, int32_t& number, String& uidl)

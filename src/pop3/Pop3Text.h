@@ -23,10 +23,14 @@ bool ExtractNumbers(const String& text, int64_t& first, int64_t& second);
 // The greeting's "<...>" (from the first "<" through the next ">"), or empty.
 String TimeStamp(const String& greeting);
 
-// A data line of a multi-line response: the line "." ends the response, and a leading "." is
-// the sender's stuffing.
+// A data line of a multi-line response, with or without its line end: the line "." ends the
+// response, and a leading "." is the sender's stuffing.
 bool IsTerminator(const String& line);
 void Unstuff(String& line);
+
+// What the transcript adds to a status line for its round trip in milliseconds: "   (0.4 ms)",
+// "   (2.35 s)" from a second on; "" for a time not measured (below 0).
+String TimingSuffix(double ms);
 
 // "+" alone or followed by a blank: a continuation of AUTH (the server's next challenge), not
 // its verdict.
@@ -43,6 +47,9 @@ String CommandEcho(const String& command);
 
 // A command line's first word in capitals ("list 3" gives "LIST").
 String CommandWord(const String& command);
+// The first word as typed, up to a blank, a line break or a NUL: all that an error may name of a
+// line that can hold a password.
+String ShownCommandWord(const String& command);
 // A UIDL line ("2 QhdPYR:00WBw1Ph7x7", "+OK 2 QhdPYR:00WBw1Ph7x7"): the message number and its
 // unique id; false, with 0 and "", when the line holds no number followed by an id.
 bool ExtractUidl(const String& text, int32_t& number, String& uidl);

@@ -78,6 +78,78 @@ TEST_P(LineReaderTest, FollowsTheLineRules)
     }
 }
 
+TEST_P(LineReaderTest, ARawLineIsGivenAsItCame)
+{
+    const std::string x300(300, 'x'), long600k(600000, 'q');
+    const int limit = TCustomWSocket::MaxRawLineLength;
+    const std::string overLimit(limit + 5, 'z');
+    struct Line {
+        std::string text;
+        bool whole;
+    };
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::vector<Line> lines;
+        int tooLong;
+    } cases[] = {
+        {"CR LF kept", "+OK\r\n", {{"+OK\r\n", true}}, 0},
+        {"bare CR bytes kept, also before CR LF", "a\rb\r\r\n", {{"a\rb\r\r\n", true}}, 0},
+        {"a lone LF ends a line", "x\ny\r\n", {{"x\n", true}, {"y\r\n", true}}, 0},
+        {"8-bit bytes and NUL", std::string("\xe9\xff\0.\r\n", 6), {{std::string("\xe9\xff\0.\r\n", 6), true}}, 0},
+        {"300 characters, never cut", x300 + "\r\n", {{x300 + "\r\n", true}}, 0},
+        {"longer than one receive", long600k + "\r\nnext\r\n", {{long600k + "\r\n", true}, {"next\r\n", true}}, 0},
+        {"exactly the limit with its LF", std::string(limit - 1, 'w') + "\n", {{std::string(limit - 1, 'w') + "\n", true}}, 0},
+        {"over the limit: cut there, the rest next", overLimit + "\r\n",
+         {{overLimit.substr(0, limit), false}, {"zzzzz\r\n", true}}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TScriptedPeer peer({Send(c.bytes)});
+        auto socket = Reader(peer);
+        TooLongCalls = 0;
+        for (const Line& expected : c.lines) {
+            String line;
+            EXPECT_EQ(expected.whole, socket->ReadRawLine(10, line));
+            EXPECT_TRUE(line == expected.text) << line.size() << " octets, not " << expected.text.size();
+        }
+        EXPECT_EQ(c.tooLong, TooLongCalls);
+        EXPECT_EQ(static_cast<int>(c.bytes.size()), socket->ReadCount());
+    }
+}
+
+TEST_P(LineReaderTest, RawAndCookedLinesShareOneStream)
+{
+    const std::string bytes = "+OK 2 octets\r\n..a\rb\r\n.\r\n-ERR\r\n";
+    TScriptedPeer peer({Send(bytes)});
+    auto socket = Reader(peer);
+    AwaitBytes(*socket, static_cast<int>(bytes.size()));
+    EXPECT_EQ("+OK 2 octets", ReadLine(*socket));
+    String line;
+    EXPECT_TRUE(socket->ReadRawLine(10, line));
+    EXPECT_EQ("..a\rb\r\n", line);
+    EXPECT_TRUE(socket->ReadRawLine(10, line));
+    EXPECT_EQ(".\r\n", line);
+    EXPECT_EQ("-ERR", ReadLine(*socket));
+}
+
+TEST_P(LineReaderTest, ARawLineEndedByTheTimeOrTheConnectionIsNotWhole)
+{
+    TScriptedPeer peer({Send("+O"), Expect("go"), Send("K\r\npart"), Close()});
+    auto socket = Reader(peer);
+    AwaitBytes(*socket, 2);
+    String line;
+    EXPECT_FALSE(socket->ReadRawLine(1, line));
+    EXPECT_EQ("+O", line);
+    socket->SendStr("go\r\n");
+    // The line given up on goes on at the next read.
+    EXPECT_TRUE(socket->ReadRawLine(10, line));
+    EXPECT_EQ("+OK\r\n", line);
+    EXPECT_FALSE(socket->ReadRawLine(10, line));
+    EXPECT_EQ("part", line);
+    EXPECT_EQ(wsClosed, socket->State());
+}
+
 TEST_P(LineReaderTest, BytesAfterALineWaitForWhoeverReadsNext)
 {
     TScriptedPeer peer({Send("+OK\r\n-ERR\r\nrest")});

@@ -124,6 +124,13 @@ TEST(Pop3Text, DotStuffing)
         {"", false, ""},
         {"a.", false, "a."},
         {" .", false, " ."},
+        // Raw lines keep their line ends, and bare CR bytes.
+        {".\r\n", true, ""},
+        {".\n", true, ""},
+        {"..\r\n", false, ".\r\n"},
+        {".\r\r\n", false, "\r\r\n"},
+        {". \r\n", false, " \r\n"},
+        {"\r.\r\n", false, "\r.\r\n"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.terminator, IsTerminator(c.line)) << '"' << c.line << '"';
@@ -133,6 +140,20 @@ TEST(Pop3Text, DotStuffing)
             EXPECT_EQ(c.data, line) << '"' << c.line << '"';
         }
     }
+}
+
+TEST(Pop3Text, TimingSuffixShowsMillisecondsBelowASecondAndSecondsFromOne)
+{
+    struct Case {
+        double ms;
+        String suffix;
+    };
+    const Case cases[] = {
+        {0.0, "   (0.0 ms)"},      {0.44, "   (0.4 ms)"},   {0.45001, "   (0.5 ms)"}, {687.0, "   (687.0 ms)"},
+        {999.94, "   (999.9 ms)"}, {999.96, "   (1.00 s)"}, {2346.0, "   (2.35 s)"},  {61000.0, "   (61.00 s)"},
+        {-1.0, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.suffix, TimingSuffix(c.ms)) << c.ms;
 }
 
 TEST(Pop3Text, SingleLineTextHasNoCrLfOrNul)

@@ -30,6 +30,7 @@ inline constexpr Pop3Account kPop3Secure{"secure", "secure-pw", 3};
 // Only after `scripts/make-mailboxes DIR --bench`.
 inline constexpr Pop3Account kPop3Big{"big", "big-pw", 100000};
 inline constexpr Pop3Account kPop3Huge{"huge", "huge-pw", 1};
+inline constexpr Pop3Account kPop3Scan{"scan", "scan-pw", 10000};
 
 // Each account's OAuth bearer token for XOAUTH2 and OAUTHBEARER.
 inline std::string Pop3Token(const Pop3Account& account) { return std::string(account.user) + "-token"; }

@@ -41,8 +41,8 @@ void StartWinSockForThisModule()
 
 }  // namespace
 
-TScriptedPeer::TScriptedPeer(std::vector<TStep> script)
-    : FScript(std::move(script)), FListener(INVALID_SOCKET), FConnection(INVALID_SOCKET)
+TScriptedPeer::TScriptedPeer(std::vector<TStep> script, unsigned connections)
+    : FScript(std::move(script)), FConnections(connections), FListener(INVALID_SOCKET), FConnection(INVALID_SOCKET)
 {
     StartWinSockForThisModule();
     FListener = socket(AF_INET, SOCK_STREAM, 0);
@@ -98,12 +98,15 @@ void TScriptedPeer::Fail(const std::string& why)
 
 void TScriptedPeer::Run()
 {
-    if (!Accept()) {
-        FDone = true;
-        return;
+    for (unsigned played = 1;; ++played) {
+        if (!Accept()) break;
+        for (const TStep& step : FScript)
+            if (!Play(step)) break;
+        if (played == FConnections) break;
+        TakeRest();
+        if (FConnection != INVALID_SOCKET) closesocket(FConnection);
+        FConnection = INVALID_SOCKET;
     }
-    for (const TStep& step : FScript)
-        if (!Play(step)) break;
     FDone = true;
     TakeRest();
 }
@@ -159,6 +162,27 @@ bool TScriptedPeer::Play(const TStep& step)
         }
         FPending.erase(0, step.Count);
         return true;
+    case TStep::kServe:
+        return ServeBatches(step.Batch);
+    case TStep::kReceiveOnce: {
+        if (!FPending.empty()) {
+            Fail("expected one receive of '" + step.Text + "', but '" + FPending + "' came before it");
+            return false;
+        }
+        if (!ReceiveSome()) {
+            Fail("the connection ended while expecting one receive of '" + step.Text + "'");
+            return false;
+        }
+        const std::string got = std::move(FPending);
+        FPending.clear();
+        {
+            std::lock_guard<std::mutex> hold(FLock);
+            FReceivedBytes += got;
+        }
+        if (got == step.Text) return true;
+        Fail("expected one receive of '" + step.Text + "', got '" + got + "'");
+        return false;
+    }
     case TStep::kClose:
         shutdown(FConnection, 1);  // FIN
         TakeRest();
@@ -174,6 +198,27 @@ bool TScriptedPeer::Play(const TStep& step)
     }
     }
     return false;
+}
+
+bool TScriptedPeer::ServeBatches(const TBatchAnswer& answer)
+{
+    if (!SendAll(answer({}))) return false;
+    for (;;) {
+        std::vector<std::string> batch;
+        for (size_t end; (end = FPending.find('\n')) != std::string::npos;) {
+            batch.push_back(FPending.substr(0, end > 0 && FPending[end - 1] == '\r' ? end - 1 : end));
+            FPending.erase(0, end + 1);
+        }
+        if (batch.empty()) {
+            if (!ReceiveSome()) return true;  // the client has closed
+            continue;
+        }
+        {
+            std::lock_guard<std::mutex> hold(FLock);
+            FReceived.insert(FReceived.end(), batch.begin(), batch.end());
+        }
+        if (!SendAll(answer(batch))) return false;
+    }
 }
 
 bool TScriptedPeer::SendAll(const std::string& bytes)

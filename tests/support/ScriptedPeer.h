@@ -14,6 +14,9 @@
 // The client under test is event-driven on the test's own thread, so whatever the test does
 // while the peer works must keep that thread's messages flowing (WaitDone and PumpUntil do).
 //
+// With a count of connections, it plays the script on each of that many connections in turn
+// (0: on every connection, until it is destroyed).
+//
 // After its last step the peer keeps the connection, if still open, and takes in whatever else
 // arrives into ReceivedBytes, until the client closes or the peer is destroyed. An Expect that
 // gets another line records a failure and ends the script there. Destroying the peer stops it
@@ -30,12 +33,15 @@
 
 namespace PeerScript {
 
+using TBatchAnswer = std::function<std::string(const std::vector<std::string>& lines)>;
+
 struct TStep {
-    enum TKind { kSend, kPause, kHold, kExpect, kAnswer, kReceive, kClose, kReset };
+    enum TKind { kSend, kPause, kHold, kExpect, kAnswer, kReceive, kReceiveOnce, kClose, kReset, kServe };
     TKind Kind;
     std::string Text;  // the bytes to send, or the line to expect
     int Count;         // milliseconds to pause, or bytes to receive
     std::function<std::string(const std::string& line)> Answer = nullptr;
+    TBatchAnswer Batch = nullptr;
 };
 
 // Sends these bytes, exactly.
@@ -52,8 +58,16 @@ inline TStep Answer(std::function<std::string(const std::string& line)> answer)
 {
     return {TStep::kAnswer, {}, 0, std::move(answer)};
 }
+// A server that answers by itself until the client closes: `answer` gets no line first (its
+// answer is the greeting), then every batch of whole lines that came in together, all recorded
+// in Received(), and sends what it makes of them.
+inline TStep Serve(TBatchAnswer answer) { return {TStep::kServe, {}, 0, nullptr, std::move(answer)}; }
 // Reads exactly `count` bytes into ReceivedBytes().
 inline TStep Receive(int count) { return {TStep::kReceive, {}, count}; }
+// Takes one receive, which must hold exactly these bytes (into ReceivedBytes()): what a client
+// writes in one send arrives on loopback in one piece, while the first of several sends is
+// taken before the others come.
+inline TStep ReceiveOnce(std::string bytes) { return {TStep::kReceiveOnce, std::move(bytes), 0}; }
 // Ends the connection gracefully: sends FIN, then takes in what the client still sends until
 // it closes too (so that unread bytes never turn the close into a reset).
 inline TStep Close() { return {TStep::kClose, {}, 0}; }
@@ -64,7 +78,7 @@ inline TStep Reset() { return {TStep::kReset, {}, 0}; }
 
 class TScriptedPeer {
 public:
-    explicit TScriptedPeer(std::vector<PeerScript::TStep> script);
+    explicit TScriptedPeer(std::vector<PeerScript::TStep> script, unsigned connections = 1);
     ~TScriptedPeer();
     TScriptedPeer(const TScriptedPeer&) = delete;
     TScriptedPeer& operator=(const TScriptedPeer&) = delete;
@@ -88,6 +102,7 @@ public:
 private:
     void Run();
     bool Play(const PeerScript::TStep& step);
+    bool ServeBatches(const PeerScript::TBatchAnswer& answer);
     bool Accept();
     // Waits until the connection can be read (or written); false when the peer is being stopped.
     bool WaitReady(bool write);
@@ -100,6 +115,7 @@ private:
     void Fail(const std::string& why);
 
     std::vector<PeerScript::TStep> FScript;
+    unsigned FConnections;
     uintptr_t FListener;
     uintptr_t FConnection;
     uint16_t FPort = 0;

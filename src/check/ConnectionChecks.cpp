@@ -1,0 +1,63 @@
+// The connection: the greeting, its time stamp, and why a session could not start.
+#include "check/CheckClock.h"
+#include "check/Pop3Check.h"
+
+namespace {
+
+// The check a refused certificate fails, by the refusal's reason.
+const TCheckDef& CertificateCheckFor(const String& Error)
+{
+    if (Error.find("expired") != String::npos) return Checks::Expiry;
+    if (Error.find("not for the name") != String::npos) return Checks::CertificateName;
+    return Checks::Chain;
+}
+
+bool Contains(const String& Text, const char* Part)
+{
+    return Text.find(Part) != String::npos;
+}
+
+}  // namespace
+
+void TPop3Check::CheckConnection(TPop3Client& Session)
+{
+    const size_t mark = Mark();
+    const double start = CheckClockMs();
+    FFacts.Greeted = Session.Connect();
+    const double elapsed = CheckClockMs() - start;
+    FFacts.ConnectTime = Session.ConnectTime();
+    FFacts.HandshakeTime = Session.TlsHandshakeTime();
+    if (FFacts.Greeted) {
+        FReport.Reachable = true;
+        Add(Checks::Greeting, TCheckVerdict::Pass, Session.LastResponse().substr(0, 3) + " after " +
+                                                       CheckText::Milliseconds(elapsed), mark);
+        const bool stamp = !Session.TimeStamp().empty();
+        Add(Checks::TimeStamp, stamp ? TCheckVerdict::Pass : TCheckVerdict::Warn,
+            stamp ? Session.TimeStamp() : String("no time stamp: APOP cannot be used"), mark);
+        if (FSecurity == pop3Tls) Add(Checks::Pop3sReachable, TCheckVerdict::Pass, "TLS from the first byte", mark);
+        Add(Checks::ConnectTime, TCheckVerdict::Pass, CheckText::Milliseconds(FFacts.ConnectTime), mark);
+        if (FFacts.HandshakeTime < 0)
+            Add(Checks::HandshakeTime, TCheckVerdict::Skip, "no TLS", mark);
+        else
+            Add(Checks::HandshakeTime, TCheckVerdict::Pass, CheckText::Milliseconds(FFacts.HandshakeTime), mark);
+        return;
+    }
+    const String error = FailureOf(Session);
+    FFacts.SessionError = error;
+    FSkipWhy = "no session: " + error;
+    if (Contains(error, "certificate")) {
+        // The server was reached and showed its certificate: the certificate is what failed.
+        FReport.Reachable = true;
+        Add(CertificateCheckFor(error), TCheckVerdict::Fail, error, mark);
+        if (FSecurity == pop3Tls) Add(Checks::Pop3sReachable, TCheckVerdict::Pass, "its certificate was refused", mark);
+        return;
+    }
+    if (Contains(error, "does not offer STLS")) {
+        FReport.Reachable = true;
+        Add(Checks::StlsOffered, TCheckVerdict::Fail, "STLS refused: " + Session.LastResponse(), mark);
+        return;
+    }
+    FReport.Reachable = Session.LastResponse().rfind("-ERR", 0) == 0;
+    Add(Checks::Greeting, TCheckVerdict::Fail, error, mark);
+    if (FSecurity == pop3Tls && !FReport.Reachable) Add(Checks::Pop3sReachable, TCheckVerdict::Fail, error, mark);
+}

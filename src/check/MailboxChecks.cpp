@@ -1,0 +1,140 @@
+// The mailbox (RFC 1939): STAT against the listing, LIST n, UIDL, TOP n 0, and a second session.
+#include <set>
+
+#include "check/Pop3Check.h"
+
+namespace {
+
+// Which of the listing's messages LIST n is asked about: the first, the middle and the last.
+std::vector<TListedMessage> Probes(const TListing& Listing)
+{
+    if (Listing.empty()) return {};
+    std::vector<TListedMessage> probes{Listing.front()};
+    if (Listing.size() > 2) probes.push_back(Listing[Listing.size() / 2]);
+    if (Listing.size() > 1) probes.push_back(Listing.back());
+    return probes;
+}
+
+}  // namespace
+
+bool TPop3Check::DataLines(TPop3Client& Session, const String& Command, std::vector<String>& Lines)
+{
+    String octets;
+    if (!Session.MultiLineOctets(Command, octets)) return false;
+    Lines = CheckText::SplitLines(octets);
+    return true;
+}
+
+void TPop3Check::CheckMailbox(TPop3Client& Session)
+{
+    size_t mark = Mark();
+    std::vector<String> lines;
+    const bool stat = Session.Stat();
+    FFacts.StatCount = Session.MsgCount();
+    FFacts.StatSize = Session.MsgSize();
+    const bool listed = DataLines(Session, "LIST", lines) && CheckText::ParseListing(lines, FFacts.Listing);
+    int64_t sum = 0;
+    for (const TListedMessage& message : FFacts.Listing) sum += message.Size;
+    const int64_t count = static_cast<int64_t>(FFacts.Listing.size());
+    const bool agrees = stat && listed && count == FFacts.StatCount && sum == FFacts.StatSize;
+    Add(Checks::StatAgrees, agrees ? TCheckVerdict::Pass : TCheckVerdict::Fail,
+        "STAT " + IntToStr(FFacts.StatCount) + " " + IntToStr(FFacts.StatSize) + ", the listing " + IntToStr(count) +
+            " " + IntToStr(sum) + (listed ? "" : " (LIST failed: " + FailureOf(Session) + ")"),
+        mark);
+
+    mark = Mark();
+    String differs;
+    for (const TListedMessage& message : Probes(FFacts.Listing)) {
+        Session.SetMsgNum(message.Number);
+        if (!Session.List() || Session.MsgSize() != message.Size)
+            differs = "LIST " + IntToStr(message.Number) + " answered '" + Session.LastResponse() + "', the listing " +
+                      IntToStr(message.Size);
+    }
+    Add(Checks::ListAgrees, differs.empty() ? TCheckVerdict::Pass : TCheckVerdict::Fail,
+        differs.empty() ? String("first, middle and last as listed") : differs, mark);
+
+    CheckUidl(Session);
+    CheckTop(Session);
+}
+
+void TPop3Check::CheckUidl(TPop3Client& Session)
+{
+    const size_t mark = Mark();
+    std::vector<String> lines;
+    const bool answered = DataLines(Session, "UIDL", lines);
+    if (!answered) {
+        Add(Checks::UidlClaim, Listed("UIDL") ? TCheckVerdict::Fail : TCheckVerdict::Skip,
+            "UIDL refused: " + FailureOf(Session), mark);
+        return Skip({&Checks::UidlUnique, &Checks::UidlWellFormed, &Checks::UidlSecondSession}, "UIDL refused");
+    }
+    const bool parsed = CheckText::ParseUidls(lines, FFacts.Uidls);
+    Add(Checks::UidlClaim, parsed ? TCheckVerdict::Pass : TCheckVerdict::Fail,
+        parsed ? String(Listed("UIDL") ? "answered" : "answered, though CAPA does not list it")
+               : "not a UIDL line: '" + lines[FFacts.Uidls.size()] + "'",
+        mark);
+    std::set<String> seen;
+    String duplicate, malformed;
+    for (const TUidlEntry& entry : FFacts.Uidls) {
+        if (!seen.insert(entry.Id).second && duplicate.empty())
+            duplicate = "'" + entry.Id + "' again for message " + IntToStr(entry.Number);
+        if (!CheckText::IsWellFormedUid(entry.Id) && malformed.empty())
+            malformed = "message " + IntToStr(entry.Number) + ": '" + entry.Id + "'";
+    }
+    const String count = IntToStr(static_cast<long long>(FFacts.Uidls.size())) + " ids";
+    Add(Checks::UidlUnique, duplicate.empty() ? TCheckVerdict::Pass : TCheckVerdict::Fail,
+        duplicate.empty() ? count : duplicate, mark);
+    Add(Checks::UidlWellFormed, malformed.empty() ? TCheckVerdict::Pass : TCheckVerdict::Fail,
+        malformed.empty() ? count : malformed, mark);
+}
+
+void TPop3Check::CheckTop(TPop3Client& Session)
+{
+    if (FFacts.Listing.empty()) return Skip({&Checks::TopClaim, &Checks::TopHeaderOnly}, "the mailbox is empty");
+    const String number = IntToStr(FFacts.Listing.front().Number);
+    const size_t mark = Mark();
+    String top, whole;
+    if (!Session.MultiLineOctets("TOP " + number + " 0", top)) {
+        Add(Checks::TopClaim, Listed("TOP") ? TCheckVerdict::Fail : TCheckVerdict::Skip,
+            "TOP refused: " + FailureOf(Session), mark);
+        return Skip({&Checks::TopHeaderOnly}, "TOP refused");
+    }
+    Add(Checks::TopClaim, TCheckVerdict::Pass,
+        Listed("TOP") ? "answered" : "answered, though CAPA does not list it", mark);
+    if (!Session.MultiLineOctets("RETR " + number, whole)) {
+        Add(Checks::TopHeaderOnly, TCheckVerdict::Fail, "RETR " + number + ": " + FailureOf(Session), mark);
+        return;
+    }
+    const String header = CheckText::HeaderOf(whole);
+    const bool same = top == header;
+    Add(Checks::TopHeaderOnly, same ? TCheckVerdict::Pass : TCheckVerdict::Fail,
+        "TOP " + number + " 0 gave " + IntToStr(static_cast<long long>(top.size())) + " octets, the header is " +
+            IntToStr(static_cast<long long>(header.size())),
+        mark);
+}
+
+void TPop3Check::CheckSecondSession()
+{
+    const size_t mark = Mark();
+    std::unique_ptr<TPop3Client> session = NewSession(FSecurity);
+    const bool stat = session->Stat();
+    if (FFacts.Dropped) {
+        const bool same = stat && session->MsgCount() == FFacts.StatCount && session->MsgSize() == FFacts.StatSize;
+        Add(Checks::DroppedSession, same ? TCheckVerdict::Pass : TCheckVerdict::Fail,
+            same ? String("STAT as before") : "STAT before " + IntToStr(FFacts.StatCount) + " " +
+                                                  IntToStr(FFacts.StatSize) + ", after: " + session->LastResponse(),
+            mark);
+    }
+    if (!FFacts.Uidls.empty()) {
+        std::vector<String> lines;
+        TUidlListing again;
+        const bool same = DataLines(*session, "UIDL", lines) && CheckText::ParseUidls(lines, again) &&
+                          again.size() == FFacts.Uidls.size() &&
+                          std::equal(again.begin(), again.end(), FFacts.Uidls.begin(),
+                                     [](const TUidlEntry& a, const TUidlEntry& b) {
+                                         return a.Number == b.Number && a.Id == b.Id;
+                                     });
+        Add(Checks::UidlSecondSession, same ? TCheckVerdict::Pass : TCheckVerdict::Fail,
+            same ? String("the same ids") : "the ids differ", mark);
+    }
+    session->Quit();
+}

@@ -1,0 +1,138 @@
+// TPop3Check: a POP3 server's conformance and health, checked against the RFCs through clients
+// of its own, into a TCheckReport. Read-only: a message marked by DELE is brought back by RSET
+// or left by dropping the connection without QUIT, never deleted.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+#include "check/CheckCatalog.h"
+#include "check/CheckReport.h"
+#include "check/CheckText.h"
+#include "pop3/Pop3Cli.h"
+
+class TWait;
+
+class TPop3Check : public TComponent {
+public:
+    explicit TPop3Check(TComponent* AOwner);
+    ~TPop3Check() override;
+    String ClassName() const override { return "TPop3Check"; }
+
+    // Where to connect and how: as the client's properties of the same names.
+    const String& Host() const { return FHost; }
+    void SetHost(const String& value) { FHost = value; }
+    const String& Port() const { return FPort; }
+    void SetPort(const String& value) { FPort = value; }
+    TPop3Security Security() const { return FSecurity; }
+    void SetSecurity(TPop3Security value) { FSecurity = value; }
+    const String& UserName() const { return FUserName; }
+    void SetUserName(const String& value) { FUserName = value; }
+    const String& PassWord() const { return FPassWord; }
+    void SetPassWord(const String& value) { FPassWord = value; }
+    TPop3LogInMethod LogInMethod() const { return FLogInMethod; }
+    void SetLogInMethod(TPop3LogInMethod value) { FLogInMethod = value; }
+    const String& Token() const { return FToken; }
+    void SetToken(const String& value) { FToken = value; }
+    const String& CAFile() const { return FCAFile; }
+    void SetCAFile(const String& value) { FCAFile = value; }
+    // Seconds per wait.
+    int32_t TimeOut() const { return FTimeOut; }
+    void SetTimeOut(int32_t value) { FTimeOut = value; }
+    TWait* Wait() const { return FWait; }
+    void SetWait(TWait* value);
+    // False: only what needs no credentials.
+    bool LogIn() const { return FLogIn; }
+    void SetLogIn(bool value) { FLogIn = value; }
+    // The name the report gives the server ("pop3s://host:995").
+    const String& Server() const { return FServer; }
+    void SetServer(const String& value) { FServer = value; }
+
+    // Each result as it is found, and the lines exchanged, for a live transcript.
+    TPop3Display OnDisplay;
+
+    // Runs every check; never changes the mailbox.
+    TCheckReport Run();
+
+    // A client set up as the properties say, its lines going where the check's go. Its owner is
+    // the check; deleting it drops its connection without QUIT.
+    std::unique_ptr<TPop3Client> NewSession(TPop3Security Security);
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+private:
+    // What the earlier checks found that later ones build on.
+    struct TFacts {
+        bool Greeted = false;         // a greeting was read in the first session
+        bool LoggedIn = false;        // the first session reached the transaction state
+        String SessionError;          // why the first session did not start, when it did not
+        std::vector<String> Capabilities;  // CAPA before any log-in ("" and no lines: none)
+        bool CapaAnswered = false;
+        bool PipeliningWorks = false;  // PIPELINING is listed and answered in order
+        TListing Listing;
+        int64_t StatCount = -1, StatSize = -1;
+        TUidlListing Uidls;
+        double ConnectTime = -1, HandshakeTime = -1, LogInTime = -1;
+        bool Dropped = false;  // a session with a message marked was dropped without QUIT
+    };
+
+    // One result; Suffix names what of several the check was made for (a SASL mechanism).
+    void Add(const TCheckDef& Check, TCheckVerdict Verdict, const String& Detail, size_t EvidenceFrom,
+             const String& Suffix = "");
+    void Skip(std::initializer_list<const TCheckDef*> Which, const String& Why);
+    // Where the evidence of the next check begins.
+    size_t Mark() const { return FLines.size(); }
+    bool Listed(const String& Capability) const;
+    void SessionDisplay(TObject* Sender, const String& Msg);
+
+    // The groups of checks, each in a file of its own, in the order Run calls them.
+    void CheckConnection(TPop3Client& Session);
+    void CheckCapa(TPop3Client& Session);
+    void CheckTls();
+    void CheckLoggedIn(TPop3Client& Session);
+    void CheckMailbox(TPop3Client& Session);
+    void CheckUidl(TPop3Client& Session);
+    void CheckTop(TPop3Client& Session);
+    void CheckPipelining(TPop3Client& Session);
+    void CheckScan(TPop3Client& Session);
+    void CheckErrorsInSession(TPop3Client& Session);
+    void CheckTimings(TPop3Client& Session);
+    void CheckQuit(TPop3Client& Session);
+    void CheckDroppedSession();
+    void CheckSecondSession();
+    void CheckLogIns();
+    void CheckRespCodes();
+    // Every check not reported by now, as SKIP with FSkipWhy; then the report in catalog order.
+    void Complete();
+
+    // Sends Line, which the server must refuse with "-ERR".
+    void ExpectError(TPop3Client& Session, const TCheckDef& Check, const String& Line);
+    // A multi-line reply's data lines, as the client hands them over; false on "-ERR" or a
+    // lost session.
+    bool DataLines(TPop3Client& Session, const String& Command, std::vector<String>& Lines);
+
+    String FHost;
+    String FPort = "pop3";
+    TPop3Security FSecurity = pop3Plain;
+    String FUserName;
+    String FPassWord;
+    TPop3LogInMethod FLogInMethod = pop3UserPass;
+    String FToken;
+    String FCAFile;
+    int32_t FTimeOut = 15;
+    TWait* FWait = nullptr;
+    bool FLogIn = true;
+    String FServer;
+
+    TCheckReport FReport;
+    TFacts FFacts;
+    std::vector<String> FLines;          // every line exchanged in this run
+    std::vector<const TCheckDef*> FOf;   // the check of each result
+    String FSkipWhy;                     // why the checks not reported could not be made
+};
+
+// Why a session's last operation failed: the client's own reason, or else the server's reply.
+String FailureOf(const TPop3Client& Session);

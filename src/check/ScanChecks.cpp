@@ -1,0 +1,78 @@
+// PIPELINING answered in order, and the scan of the mailbox's messages that uses it.
+#include <algorithm>
+
+#include "check/MailboxScan.h"
+#include "check/Pop3Check.h"
+
+namespace {
+
+// Without PIPELINING a sample: the first and the last messages.
+const size_t SampleEnds = 10;
+
+TListing Sample(const TListing& Listing)
+{
+    if (Listing.size() <= 2 * SampleEnds) return Listing;
+    TListing sample(Listing.begin(), Listing.begin() + SampleEnds);
+    sample.insert(sample.end(), Listing.end() - SampleEnds, Listing.end());
+    return sample;
+}
+
+// A detail stays one line: the first few findings and how many more.
+const size_t FindingsShown = 5;
+
+String Joined(const std::vector<String>& Parts)
+{
+    String all;
+    for (size_t i = 0; i < Parts.size() && i < FindingsShown; ++i) all += (all.empty() ? "" : "; ") + Parts[i];
+    if (Parts.size() > FindingsShown) all += "; and " + IntToStr(static_cast<long long>(Parts.size() - FindingsShown)) + " more";
+    return all;
+}
+
+}  // namespace
+
+void TPop3Check::CheckPipelining(TPop3Client& Session)
+{
+    if (!Listed("PIPELINING")) return Skip({&Checks::Pipelining}, "not listed");
+    // Replies that differ from each other, so that any change of order shows.
+    const std::vector<String> commands{"STAT", "LIST 1", "UIDL 1", "NOOP"};
+    const size_t mark = Mark();
+    std::vector<String> expected;
+    for (const String& command : commands) {
+        Session.SendRaw(command);
+        expected.push_back(Session.LastResponse());
+    }
+    std::vector<String> got;
+    auto reply = [&](TObject*, size_t, const TPop3Client::TPipelinedReply& answer) { got.push_back(answer.Status); };
+    const bool answered = Session.Pipeline(commands, TPop3Client::TPipelinedReplyEvent::Of(reply));
+    FFacts.PipeliningWorks = answered && got == expected;
+    String detail = "4 commands in one batch, each answered as when sent alone";
+    if (!answered) detail = "the batch failed: " + FailureOf(Session);
+    for (size_t i = 0; i < got.size() && i < expected.size() && !FFacts.PipeliningWorks; ++i)
+        if (got[i] != expected[i]) {
+            detail = "reply " + IntToStr(static_cast<long long>(i + 1)) + " to " + commands[i] + " was '" + got[i] +
+                     "', alone '" + expected[i] + "'";
+            break;
+        }
+    Add(Checks::Pipelining, FFacts.PipeliningWorks ? TCheckVerdict::Pass : TCheckVerdict::Fail, detail, mark);
+}
+
+void TPop3Check::CheckScan(TPop3Client& Session)
+{
+    const bool pipelined = FFacts.PipeliningWorks;
+    const TListing messages = pipelined ? FFacts.Listing : Sample(FFacts.Listing);
+    const size_t mark = Mark();
+    const TScanFindings found = ScanMailbox(Session, messages, pipelined);
+    const String how = IntToStr(static_cast<long long>(found.Scanned)) + " of " +
+                       IntToStr(static_cast<long long>(FFacts.Listing.size())) + " messages" +
+                       (pipelined ? " (pipelined)" : " (one at a time)");
+    const String stopped = found.Error.empty() ? "" : "; stopped: " + found.Error;
+    const bool sizes = found.SizeMismatches.empty() && found.Error.empty();
+    Add(Checks::RetrSizes, sizes ? TCheckVerdict::Pass : TCheckVerdict::Fail,
+        sizes ? how + ", each as listed" : Joined(found.SizeMismatches) + stopped, mark);
+    const bool stuffing = found.StuffingProblems.empty();
+    Add(Checks::DotStuffing, stuffing ? TCheckVerdict::Pass : TCheckVerdict::Fail,
+        stuffing ? how : Joined(found.StuffingProblems), mark);
+    const bool within = found.LongLines.empty();
+    Add(Checks::LongLines, within ? TCheckVerdict::Pass : TCheckVerdict::Warn, within ? how : Joined(found.LongLines),
+        mark);
+}

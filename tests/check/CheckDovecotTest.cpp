@@ -1,0 +1,96 @@
+// TPop3Check against Dovecot in plain text, with STLS and as pop3s: every check passes but the
+// warnings each way of connecting is known for, and the mailbox is as it was, file for file.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <vector>
+
+#include "check/Pop3Check.h"
+#include "classlib/Published.h"
+#include "pop3/SecretCheck.h"
+#include "support/Pop3Server.h"
+#include "wait/Wait.h"
+
+namespace {
+
+using Names = std::vector<String>;
+
+// Each file of the account's Maildir folders by name, with its contents.
+std::map<std::string, std::string> MaildirFiles(const Pop3Account& account)
+{
+    const char* dir = std::getenv("POP3_SERVER_DIR");
+    std::map<std::string, std::string> files;
+    for (const char* sub : {"cur", "new"}) {
+        const std::string folder =
+            Pop3ServerFile(dir ? dir : "", (std::string("mail\\") + account.user + "\\" + sub).c_str());
+        WIN32_FIND_DATAA found;
+        HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE) continue;
+        do {
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+            std::ifstream file(folder + "\\" + found.cFileName, std::ios::binary);
+            std::stringstream all;
+            all << file.rdbuf();
+            files[std::string(sub) + "/" + found.cFileName] = all.str();
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+    return files;
+}
+
+Names NamesWith(const TCheckReport& report, TCheckVerdict verdict)
+{
+    Names names;
+    for (const TCheckResult& result : report.Results)
+        if (result.Verdict == verdict) names.push_back(result.Name);
+    return names;
+}
+
+TEST(CheckDovecot, EveryCheckPassesButTheKnownWarningsAndTheMailboxStaysAsItWas)
+{
+    struct Way {
+        TPop3Security Security;
+        Names Warnings;
+    };
+    // In plain text and before STLS Dovecot offers USER and PLAIN, as its test set-up allows.
+    const Way ways[] = {
+        {pop3Plain, {Checks::PlainPassword.Name}},
+        {pop3StartTls, {Checks::PlainPassword.Name}},
+        {pop3Tls, {}},
+    };
+    const Pop3Account& account = kPop3Dots;
+    const std::map<std::string, std::string> before = MaildirFiles(account);
+    ASSERT_EQ(before.size(), static_cast<size_t>(account.messages));
+    for (const Way& way : ways) {
+        SCOPED_TRACE(*Pop3SecurityNames.NameOf(way.Security));
+        std::string why;
+        const int port = Pop3ServerPort(&why, way.Security == pop3Tls);
+        ASSERT_NE(port, 0) << why;
+        TComponent owner(nullptr);
+        TPop3Check* check = new TPop3Check(&owner);
+        check->SetWait(new TWait(&owner));
+        check->SetHost("localhost");  // the name the certificate carries
+        check->SetPort(IntToStr(port));
+        check->SetSecurity(way.Security);
+        check->SetCAFile(Pop3ServerFile(std::getenv("POP3_SERVER_DIR"), "pki\\ca.pem"));
+        check->SetUserName(account.user);
+        check->SetPassWord(account.pass);
+        check->SetToken(Pop3Token(account));
+        check->SetTimeOut(10);
+        const TCheckReport report = check->Run();
+
+        EXPECT_EQ(NamesWith(report, TCheckVerdict::Fail), Names{});
+        EXPECT_EQ(NamesWith(report, TCheckVerdict::Warn), way.Warnings);
+        for (const TCheckResult& result : report.Results) {
+            EXPECT_FALSE(ShowsSecret(result.Detail, {account.pass, Pop3Token(account)})) << result.Detail;
+            for (const String& line : result.Evidence)
+                EXPECT_FALSE(ShowsSecret(line, {account.pass, Pop3Token(account)})) << line;
+        }
+        EXPECT_EQ(MaildirFiles(account), before);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+#include "check/FakePop3Server.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+
+namespace {
+
+std::string Upper(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+// Each data line that begins with "." gets one more, and the reply its terminator.
+std::string Stuffed(const std::string& octets)
+{
+    std::string out;
+    for (size_t start = 0; start < octets.size();) {
+        size_t end = octets.find('\n', start);
+        end = end == std::string::npos ? octets.size() : end + 1;
+        if (octets[start] == '.') out += '.';
+        out += octets.substr(start, end - start);
+        start = end;
+    }
+    return out + ".\r\n";
+}
+
+}  // namespace
+
+TFakePop3Server::TFakePop3Server(std::string user, std::string password, TFakeFaults faults)
+    : FUser(std::move(user)), FPassword(std::move(password)), FFaults(std::move(faults))
+{
+    FMessages = {
+        "Subject: one\r\nFrom: a@example.org\r\n\r\nfirst body\r\n.a line with a dot\r\n",
+        "Subject: two\r\n\r\nsecond body\r\n",
+        "Subject: three\r\n\r\nthird body\r\nand more\r\n",
+    };
+}
+
+std::string TFakePop3Server::operator()(const std::vector<std::string>& lines)
+{
+    if (lines.empty()) {
+        FUserGiven = FLoggedIn = false;
+        FMarked.clear();
+        return "+OK fake POP3 ready <1.2@fake>\r\n";
+    }
+    std::vector<std::string> replies;
+    for (const std::string& line : lines) replies.push_back(Answer(line));
+    if (FFaults.PipelineReversed) std::reverse(replies.begin(), replies.end());
+    std::string all;
+    for (const std::string& reply : replies) all += reply;
+    return all;
+}
+
+int TFakePop3Server::MessageNumber(const std::string& argument) const
+{
+    const int number = std::atoi(argument.c_str());
+    return Exists(number) ? number : 0;
+}
+
+bool TFakePop3Server::Exists(int number) const
+{
+    return number >= 1 && number <= static_cast<int>(FMessages.size()) && !FDeleted.count(number) &&
+           !FMarked.count(number);
+}
+
+int64_t TFakePop3Server::ListedSize(int number) const
+{
+    return static_cast<int64_t>(FMessages[number - 1].size()) + (number == 2 ? FFaults.ListedExtra : 0);
+}
+
+std::string TFakePop3Server::Message(int number, int bodyLines) const
+{
+    const std::string& all = FMessages[number - 1];
+    if (bodyLines < 0) return all;
+    size_t end = all.find("\r\n\r\n") + 4;
+    for (int i = 0; i < bodyLines && end < all.size(); ++i) end = all.find("\r\n", end) + 2;
+    return all.substr(0, end);
+}
+
+std::string TFakePop3Server::Answer(const std::string& line)
+{
+    std::istringstream words(line);
+    std::string word, first, second;
+    words >> word >> first >> second;
+    word = Upper(word);
+    if (word == "CAPA") {
+        std::string reply = "+OK\r\n";
+        for (const std::string& capability : FFaults.Capabilities) reply += capability + "\r\n";
+        return reply + ".\r\n";
+    }
+    if (word == "QUIT") {
+        FDeleted.insert(FMarked.begin(), FMarked.end());
+        return "+OK bye\r\n";
+    }
+    if (word == "STLS") return FFaults.StlsRefused ? "-ERR not now\r\n" : "-ERR no TLS here\r\n";
+    if (word == "USER" && !FLoggedIn) {
+        FUserGiven = first == FUser;
+        return "+OK\r\n";
+    }
+    if (word == "PASS" && !FLoggedIn) {
+        FLoggedIn = FUserGiven && line.size() > 5 && line.substr(5) == FPassword;
+        return FLoggedIn ? "+OK logged in\r\n" : "-ERR [AUTH] no\r\n";
+    }
+    const std::vector<std::string> transaction{"STAT", "LIST", "UIDL", "RETR", "TOP", "DELE", "NOOP", "RSET"};
+    const bool known = std::find(transaction.begin(), transaction.end(), word) != transaction.end();
+    if (word == "USER" || word == "PASS") return "-ERR already logged in\r\n";
+    if (!known) return FFaults.UnknownAnsweredOk ? "+OK\r\n" : "-ERR Unknown command.\r\n";
+    if (!FLoggedIn) return "-ERR [AUTH] log in first\r\n";
+    if (word == "NOOP") return "+OK\r\n";
+    if (word == "RSET") {
+        if (FFaults.RsetRestores) FMarked.clear();
+        return "+OK\r\n";
+    }
+    const bool all = first.empty() && (word == "LIST" || word == "UIDL");
+    if (word == "STAT" || all) {
+        int64_t count = 0, size = 0;
+        std::string listing;
+        for (int n = 1; n <= static_cast<int>(FMessages.size()); ++n) {
+            if (!Exists(n)) continue;
+            ++count;
+            size += ListedSize(n);
+            listing += std::to_string(n) + " " +
+                       (word == "UIDL" ? FFaults.Uids[n - 1] : std::to_string(ListedSize(n))) + "\r\n";
+        }
+        if (word == "STAT") return "+OK " + std::to_string(count) + " " + std::to_string(size + FFaults.StatExtra) + "\r\n";
+        return "+OK\r\n" + listing + ".\r\n";
+    }
+    const int number = MessageNumber(first);
+    if (number == 0) return "-ERR no such message\r\n";
+    if (word == "LIST") return "+OK " + first + " " + std::to_string(ListedSize(number)) + "\r\n";
+    if (word == "UIDL") return "+OK " + first + " " + FFaults.Uids[number - 1] + "\r\n";
+    if (word == "DELE") {
+        FMarked.insert(number);
+        return "+OK marked\r\n";
+    }
+    if (word == "RETR") return "+OK\r\n" + Stuffed(Message(number, -1));
+    const int lines = std::atoi(second.c_str());
+    return "+OK\r\n" + Stuffed(Message(number, FFaults.TopGivesBody ? lines + 1 : lines));
+}

@@ -1,0 +1,45 @@
+// A small, well-behaved POP3 server for the scripted peer (its Serve step), over a mailbox of
+// three messages, whose faults a test switches on one at a time. Each connection starts a
+// session of its own; messages deleted by QUIT stay deleted for the connections after it.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+struct TFakeFaults {
+    std::vector<std::string> Capabilities{"TOP", "UIDL", "USER", "RESP-CODES", "PIPELINING", "EXPIRE NEVER"};
+    int64_t StatExtra = 0;                   // STAT's total is off by this much
+    std::vector<std::string> Uids{"a1", "b2", "c3"};
+    bool TopGivesBody = false;               // TOP n 0 sends a body line too
+    int64_t ListedExtra = 0;                 // message 2's listed size is off by this much
+    bool RsetRestores = true;
+    bool UnknownAnsweredOk = false;
+    bool PipelineReversed = false;           // a batch's replies go out last first
+    bool StlsRefused = false;
+};
+
+class TFakePop3Server {
+public:
+    TFakePop3Server(std::string user, std::string password, TFakeFaults faults);
+    // The scripted peer's Serve answer: no lines for a new connection, else a batch.
+    std::string operator()(const std::vector<std::string>& lines);
+    // Messages deleted for good (by a QUIT after DELE).
+    const std::set<int>& Deleted() const { return FDeleted; }
+
+private:
+    std::string Answer(const std::string& line);
+    std::string Message(int number, int bodyLines) const;  // -1: all of it
+    int64_t ListedSize(int number) const;
+    bool Exists(int number) const;  // neither deleted nor marked
+    int MessageNumber(const std::string& argument) const;
+
+    std::string FUser, FPassword;
+    TFakeFaults FFaults;
+    std::vector<std::string> FMessages;
+    std::set<int> FDeleted;
+    std::set<int> FMarked;
+    bool FUserGiven = false;
+    bool FLoggedIn = false;
+};
