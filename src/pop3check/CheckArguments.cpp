@@ -1,0 +1,91 @@
+#include "pop3check/CheckArguments.h"
+
+const char* const CheckUsage =
+    "usage: pop3check pop3s://host[:port] --user NAME [--password-file FILE] [--auth MECH]\n"
+    "                 [--cafile FILE] [--timeout S] [--no-login] [--json]\n"
+    "  pop3://host[:port] for plain text (the checks try STLS). The password comes from the\n"
+    "  first line of FILE, or is asked for when standard input is a terminal. MECH is USER/PASS\n"
+    "  (the default), APOP, PLAIN, LOGIN, CRAM-MD5, SCRAM-SHA-1, SCRAM-SHA-256, XOAUTH2,\n"
+    "  OAUTHBEARER (FILE then holds the token) or Automatic. Exit code: 0 every check passed,\n"
+    "  1 warnings, 2 failures, 3 the server cannot be reached, 64 a bad command line or an\n"
+    "  unreadable password file, 70 an unexpected error.\n";
+
+namespace {
+
+bool MethodNamed(const String& Name, TPop3LogInMethod& Method)
+{
+    for (int m = 0; m <= pop3Automatic; ++m) {
+        const auto method = static_cast<TPop3LogInMethod>(m);
+        if (SameText(Name, Pop3LogInMethodText(method)) || (method == pop3UserPass && SameText(Name, "USER"))) {
+            Method = method;
+            return true;
+        }
+    }
+    return false;
+}
+
+String ServerName(const TServerAddress& Address)
+{
+    const String host = Address.Host.find(':') == String::npos ? Address.Host : "[" + Address.Host + "]";
+    return String(Address.Security == pop3Tls ? "pop3s://" : "pop3://") + host + ":" + Address.Port;
+}
+
+String TakeServer(const String& Typed, TCheckArguments& Out)
+{
+    // Said without the URL itself: it may hold a password.
+    if (Typed.find('@') != String::npos)
+        return "the URL may not carry a user name or a password: use --user and --password-file";
+    Out.Address = ParseServerAddress(Typed);
+    TServerAddress& address = Out.Address;
+    // A host alone is what "pop3://" would make of it.
+    if (!address.Url) address = ParseServerAddress("pop3://" + Typed);
+    if (address.Host.empty()) return "no host in " + Typed;
+    if (address.Host.find('/') != String::npos) return "nothing may follow the host and port in " + Typed;
+    if (address.Port == "pop3") address.Port = "110";
+    int32_t port = 0;
+    if (!TryStrToInt(address.Port, port) || port < 1 || port > 65535) return "no port number in " + Typed;
+    Out.Server = ServerName(address);
+    return "";
+}
+
+}  // namespace
+
+String ParseCheckArguments(const std::vector<String>& Args, TCheckArguments& Out)
+{
+    Out = TCheckArguments();
+    bool haveServer = false;
+    for (size_t i = 0; i < Args.size(); ++i) {
+        const String& arg = Args[i];
+        if (arg == "--help" || arg == "-h") {
+            Out.Help = true;
+        } else if (arg == "--no-login") {
+            Out.LogIn = false;
+        } else if (arg == "--json") {
+            Out.Json = true;
+        } else if (arg == "--password" || arg == "--pass" || arg == "-p") {
+            return "the password is never an argument: use --password-file FILE, or type it when asked";
+        } else if (arg == "--user" || arg == "--password-file" || arg == "--auth" || arg == "--cafile" ||
+                   arg == "--timeout") {
+            if (i + 1 == Args.size() || Args[i + 1].empty()) return arg + " needs a value";
+            const String& given = Args[++i];
+            if (arg == "--user") Out.UserName = given;
+            else if (arg == "--password-file") Out.PasswordFile = given;
+            else if (arg == "--cafile") Out.CAFile = given;
+            else if (arg == "--auth" && !MethodNamed(given, Out.LogInMethod)) return "unknown log-in method " + given;
+            else if (arg == "--timeout" && (!TryStrToInt(given, Out.TimeOut) || Out.TimeOut < 1 || Out.TimeOut > 3600))
+                return "--timeout takes seconds from 1 to 3600, not " + given;
+        } else if (arg.rfind("-", 0) == 0) {
+            return "unknown option " + arg;
+        } else if (haveServer) {
+            return "one server only: " + arg;
+        } else {
+            const String problem = TakeServer(arg, Out);
+            if (!problem.empty()) return problem;
+            haveServer = true;
+        }
+    }
+    if (Out.Help) return "";
+    if (!haveServer) return "no server given";
+    if (Out.LogIn && Out.UserName.empty()) return "--user NAME is needed, or --no-login";
+    return "";
+}

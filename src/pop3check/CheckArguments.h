@@ -1,0 +1,30 @@
+// pop3check's command line, curl-like: the server as a URL, then options, each with its value
+// as the next argument. The password is never one of them.
+#pragma once
+
+#include <vector>
+
+#include "pop3/Pop3Cli.h"
+#include "pop3/ServerAddress.h"
+
+struct TCheckArguments {
+    TServerAddress Address;
+    String Server;  // as the report names it: "pop3s://host:995"
+    String UserName;
+    String PasswordFile;
+    TPop3LogInMethod LogInMethod = pop3UserPass;
+    String CAFile;
+    int32_t TimeOut = 15;  // seconds per wait
+    bool LogIn = true;
+    bool Json = false;
+    bool Help = false;
+};
+
+// The exit code of a command line that cannot be run (sysexits' EX_USAGE): 0 to 3 are the
+// report's.
+const int BadCommandLine = 64;
+
+// "" when Args (without the program's name) make a command, otherwise what is wrong with them.
+String ParseCheckArguments(const std::vector<String>& Args, TCheckArguments& Out);
+// How to call the program, for --help and after an error.
+extern const char* const CheckUsage;

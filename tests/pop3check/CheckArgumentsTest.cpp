@@ -1,0 +1,69 @@
+// pop3check's command line: what each valid one asks for; the refusals are in console-test,
+// where a user sees them.
+#include <gtest/gtest.h>
+
+#include "pop3check/CheckArguments.h"
+
+namespace {
+
+TEST(CheckArguments, TheServerAsTheReportNamesItAndWhereToConnect)
+{
+    struct TCase {
+        const char* typed;
+        const char* server;
+        const char* host;
+        const char* port;
+        TPop3Security security;
+    };
+    const TCase cases[] = {
+        {"pop3s://mail.example", "pop3s://mail.example:995", "mail.example", "995", pop3Tls},
+        {"pop3s://mail.example:1995/", "pop3s://mail.example:1995", "mail.example", "1995", pop3Tls},
+        {"pop3://mail.example", "pop3://mail.example:110", "mail.example", "110", pop3Plain},
+        {"mail.example", "pop3://mail.example:110", "mail.example", "110", pop3Plain},
+        {"pop3s://[::1]:2995", "pop3s://[::1]:2995", "::1", "2995", pop3Tls},
+        {"[::1]", "pop3://[::1]:110", "::1", "110", pop3Plain},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.typed);
+        TCheckArguments args;
+        ASSERT_EQ(ParseCheckArguments({c.typed, "--no-login"}, args), "");
+        EXPECT_EQ(args.Server, c.server);
+        EXPECT_EQ(args.Address.Host, c.host);
+        EXPECT_EQ(args.Address.Port, c.port);
+        EXPECT_EQ(args.Address.Security, c.security);
+    }
+}
+
+TEST(CheckArguments, EachOptionInAnyOrder)
+{
+    TCheckArguments args;
+    ASSERT_EQ(ParseCheckArguments({"--json", "--timeout", "30", "--auth", "scram-sha-256", "pop3s://h", "--user",
+                                   "zorbak", "--password-file", "C:\\pw.txt", "--cafile", "C:\\ca.pem"},
+                                  args),
+              "");
+    EXPECT_TRUE(args.Json);
+    EXPECT_TRUE(args.LogIn);
+    EXPECT_EQ(args.TimeOut, 30);
+    EXPECT_EQ(args.LogInMethod, pop3SaslScramSha256);
+    EXPECT_EQ(args.UserName, "zorbak");
+    EXPECT_EQ(args.PasswordFile, "C:\\pw.txt");
+    EXPECT_EQ(args.CAFile, "C:\\ca.pem");
+
+    struct TMethodCase {
+        const char* name;
+        TPop3LogInMethod method;
+    };
+    const TMethodCase methods[] = {{"USER", pop3UserPass}, {"user/pass", pop3UserPass}, {"APOP", pop3Apop},
+                                   {"xoauth2", pop3SaslXOAuth2}, {"Automatic", pop3Automatic}};
+    for (const TMethodCase& m : methods) {
+        SCOPED_TRACE(m.name);
+        ASSERT_EQ(ParseCheckArguments({"pop3s://h", "--no-login", "--auth", m.name}, args), "");
+        EXPECT_EQ(args.LogInMethod, m.method);
+        EXPECT_FALSE(args.LogIn);
+        EXPECT_FALSE(args.Json);
+    }
+    ASSERT_EQ(ParseCheckArguments({"--help"}, args), "");
+    EXPECT_TRUE(args.Help);
+}
+
+}  // namespace
