@@ -7,6 +7,7 @@
 #include "app/CommandDialog.h"
 #include "app/Settings.h"
 #include "app/Transcript.h"
+#include "app/WholeFile.h"
 #include "caption/VexaCap.h"
 #include "classlib/Application.h"
 #include "classlib/Bevel.h"
@@ -18,7 +19,9 @@
 #include "classlib/Published.h"
 #include "classlib/Registration.h"
 #include "classlib/SysUtils.h"
+#include "classlib/Stopwatch.h"
 #include "pop3/Pop3Cli.h"
+#include "pop3/Pop3Text.h"
 #include "pop3/ServerAddress.h"
 #include "sasl/SaslMechanism.h"
 #include "wait/Wait.h"
@@ -43,6 +46,8 @@ const TPOP3ExcercizerForm::TMenuItem TPOP3ExcercizerForm::MenuItems[] = {
     {cmCopyTranscript, "C&opy Transcript\tCtrl+Shift+C", 'C', &TPOP3ExcercizerForm::CopyTranscript},
     {cmSaveTranscript, "S&ave Transcript...\tCtrl+S", 'S', &TPOP3ExcercizerForm::SaveTranscriptAs},
     {cmClearTranscript, "Cl&ear Transcript\tCtrl+L", 'L', &TPOP3ExcercizerForm::ClearTranscript},
+    {cmSaveMessage, "Save Messa&ge...\tCtrl+G", 'G', &TPOP3ExcercizerForm::SaveMessageAs},
+    {cmShowTimings, "Show T&imings\tCtrl+T", 'T', &TPOP3ExcercizerForm::ToggleShowTimings},
 };
 
 namespace {
@@ -112,6 +117,24 @@ bool IsSessionOf(const TPop3Client& Client, const TFieldsSession& Session)
            Client.Security() == Session.Address.Security && Client.UserName() == Session.UserName;
 }
 
+// A file name from the platform's save dialog, offered Name first; false when the user cancels.
+bool AskSaveFileName(HWND Owner, const char* Filter, const char* Extension, String& Name)
+{
+    char name[MAX_PATH] = {};
+    Name.copy(name, sizeof name - 1);
+    OPENFILENAMEA dialog = {};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = Owner;
+    dialog.lpstrFilter = Filter;
+    dialog.lpstrFile = name;
+    dialog.nMaxFile = sizeof name;
+    dialog.lpstrDefExt = Extension;
+    dialog.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+    if (!GetSaveFileNameA(&dialog)) return false;
+    Name = name;
+    return true;
+}
+
 String Describe(const String& UserName, const String& Host, const String& Port, TPop3Security Security)
 {
     static const char* const protection[] = {"plain text", "TLS", "STLS"};
@@ -145,6 +168,9 @@ const TPropList& TPOP3ExcercizerForm::Published()
         Field("Label5", &F::Label5),
         Field("Bevel1", &F::Bevel1),
         Field("DisplayMemo", &F::DisplayMemo),
+        Field("StatusPanel", &F::StatusPanel),
+        Field("StatusLabel", &F::StatusLabel),
+        Field("ProtectionLabel", &F::ProtectionLabel),
         Field("VexaCaption1", &F::VexaCaption1),
         Method<&F::FormCreate>("FormCreate"),
         Method<&F::FormCloseQuery>("FormCloseQuery"),
@@ -169,7 +195,7 @@ void TPOP3ExcercizerForm::FormCreate(TObject*)
     const TSettings settings = TSettings::Load(SettingsFileName());
     HostEdit->SetText(settings.Host);
     UserNameEdit->SetText(settings.UserName);
-    InfoLabel->SetCaption("");
+    ShowOperation("", "");
     DisplayMemo->SetAccessibleName("Transcript");
     Wait1->SetAccessibleName("Time left");
     FServicePort = Pop3Client->Port();
@@ -178,7 +204,10 @@ void TPOP3ExcercizerForm::FormCreate(TObject*)
     Pop3Client->OnUidlBegin = TNotifyEvent::Of<&TPOP3ExcercizerForm::Pop3ClientUidlBegin>(this);
     Pop3Client->OnUidlLine = TNotifyEvent::Of<&TPOP3ExcercizerForm::Pop3ClientUidlLine>(this);
     Pop3Client->OnUidlEnd = TNotifyEvent::Of<&TPOP3ExcercizerForm::Pop3ClientUidlEnd>(this);
+    Pop3Client->OnStateChange = TNotifyEvent::Of<&TPOP3ExcercizerForm::Pop3ClientStateChange>(this);
+    ShowProtection();
     AddWindowMenuItems();
+    ShowTimings(settings.ShowTimings);
 }
 
 void TPOP3ExcercizerForm::AddWindowMenuItems()
@@ -234,16 +263,42 @@ void TPOP3ExcercizerForm::ChooseLogInMethod(TPop3LogInMethod Method)
 
 void TPOP3ExcercizerForm::SaveTranscriptAs()
 {
-    char name[MAX_PATH] = "transcript.txt";
-    OPENFILENAMEA dialog = {};
-    dialog.lStructSize = sizeof dialog;
-    dialog.hwndOwner = Handle();
-    dialog.lpstrFilter = "Text files (*.txt)\0*.txt\0All files\0*.*\0";
-    dialog.lpstrFile = name;
-    dialog.nMaxFile = sizeof name;
-    dialog.lpstrDefExt = "txt";
-    dialog.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
-    if (GetSaveFileNameA(&dialog)) SaveTranscript(name);
+    String name = "transcript.txt";
+    if (AskSaveFileName(Handle(), "Text files (*.txt)\0*.txt\0All files\0*.*\0", "txt", name)) SaveTranscript(name);
+}
+
+void TPOP3ExcercizerForm::SaveMessageAs()
+{
+    String name = "message.eml";
+    if (AskSaveFileName(Handle(), "E-mail messages (*.eml)\0*.eml\0All files\0*.*\0", "eml", name)) SaveMessage(name);
+}
+
+bool TPOP3ExcercizerForm::SaveMessage(const String& FileName)
+{
+    String octets;
+    bool retrieved = false;
+    const bool saved = Exec("Save Message", [&] {
+        retrieved = Pop3Client->RetrOctets(octets);
+        return retrieved && WriteWholeFile(octets, FileName);
+    }, true);
+    if (retrieved && !saved) throw Exception(Format("Cannot save message %d to %s", {Pop3Client->MsgNum(), FileName}));
+    return saved;
+}
+
+void TPOP3ExcercizerForm::ToggleShowTimings()
+{
+    const bool on = !Pop3Client->ShowTimings();
+    ShowTimings(on);
+    const String file = SettingsFileName();
+    TSettings settings = TSettings::Load(file);
+    settings.ShowTimings = on;
+    settings.Save(file);
+}
+
+void TPOP3ExcercizerForm::ShowTimings(bool On)
+{
+    Pop3Client->SetShowTimings(On);
+    CheckMenuItem(GetSystemMenu(Handle(), FALSE), cmShowTimings, MF_BYCOMMAND | (On ? MF_CHECKED : MF_UNCHECKED));
 }
 
 void TPOP3ExcercizerForm::SaveTranscript(const String& FileName)
@@ -396,7 +451,8 @@ bool TPOP3ExcercizerForm::Exec(const String& Name, const std::function<bool()>& 
     // A field that is no number stops the operation before anything else is done.
     const int32_t msgNum = ReadsNumbers ? StrToInt(MsgNumEdit->Text()) : Pop3Client->MsgNum();
     const int32_t msgLines = ReadsNumbers ? StrToInt(MsgLinesEdit->Text()) : Pop3Client->MsgLines();
-    InfoLabel->SetCaption(Name + " started");
+    ShowOperation(Name + " started", "");
+    const TStopwatch took;
     bool ok;
     {
         TRunningOperation running(FOperationRunning);
@@ -405,8 +461,25 @@ bool TPOP3ExcercizerForm::Exec(const String& Name, const std::function<bool()>& 
         Pop3Client->SetMsgLines(msgLines);
         ok = Operation();
     }
-    InfoLabel->SetCaption(Name + (ok ? " ok" : " failed"));
+    ShowOperation(Name + (ok ? " ok" : " failed"), Pop3Text::TimingSuffix(took.ElapsedMs()));
     return ok;
+}
+
+void TPOP3ExcercizerForm::ShowOperation(const String& Text, const String& Time)
+{
+    InfoLabel->SetCaption(Text);
+    StatusLabel->SetCaption(Text + Time);
+}
+
+void TPOP3ExcercizerForm::ShowProtection()
+{
+    const String protection = Pop3Client->Protection();
+    ProtectionLabel->SetCaption(protection.empty() ? "Not connected" : "Connection: " + protection);
+}
+
+void TPOP3ExcercizerForm::Pop3ClientStateChange(TObject*)
+{
+    ShowProtection();
 }
 
 void TPOP3ExcercizerForm::ConnectButtonClick(TObject*)

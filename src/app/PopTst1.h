@@ -48,6 +48,11 @@ public:
     TLabel* Label5 = nullptr;
     TBevel* Bevel1 = nullptr;
     TMemo* DisplayMemo = nullptr;
+    // The status strip under the transcript: the last operation with its time, and the
+    // connection's protection.
+    TPanel* StatusPanel = nullptr;
+    TLabel* StatusLabel = nullptr;
+    TLabel* ProtectionLabel = nullptr;
     // Paints the title bar; the window works the same without it.
     TVexaCaption* VexaCaption1 = nullptr;
 
@@ -91,6 +96,8 @@ public:
         cmClearTranscript = 0x0150,
         cmSaveTranscript = 0x0170,
         cmSendCommand = 0x0180,
+        cmSaveMessage = 0x0190,
+        cmShowTimings = 0x01A0,
         // The Log-in Method submenu: this plus 16 times the method.
         cmLogInMethod = 0x0200,
     };
@@ -99,6 +106,10 @@ public:
     // Writes the transcript, each line followed by CR LF, to FileName whole or not at all.
     // Exception "Cannot save the transcript to <name>" when it cannot.
     void SaveTranscript(const String& FileName);
+    // RETR of the message in the number field, as the server sent it (RetrOctets), written to
+    // FileName whole or not at all; as ExecCommand, named "Save Message". Exception "Cannot save
+    // message <n> to <name>" when the message came but the file cannot be written.
+    bool SaveMessage(const String& FileName);
 
 private:
     // The window menu's items below its separator: their mnemonics, keys and handlers.
@@ -124,6 +135,16 @@ private:
     // Asks where to save the transcript, with the platform's save dialog, and saves it there.
     void SaveTranscriptAs();
     void ClearTranscript();
+    // Asks where to save the message, with the platform's save dialog, and saves it there.
+    void SaveMessageAs();
+    // Turns the timings of the transcript's status lines on or off, remembered in the settings.
+    void ToggleShowTimings();
+    // The timings on or off, and the menu item's check.
+    void ShowTimings(bool On);
+    // What InfoLabel says of the last operation, and the strip with Time after it.
+    void ShowOperation(const String& Text, const String& Time);
+    void ShowProtection();
+    void Pop3ClientStateChange(TObject* Sender);
     void WMInitMenuPopup(TMessage& m);
     // The method becomes the host's in the server field, or, with no host there, every host's
     // that names none; remembered in the settings file.

@@ -34,6 +34,7 @@ const String kHostKey = "Host";
 const String kUserNameKey = "UserName";
 const String kLogInKey = "LogInMethod";  // a method as Pop3LogInMethodText names it
 const String kApopKey = "Apop";          // earlier versions' switch: "1" for APOP
+const String kShowTimingsKey = "ShowTimings";
 const String kStartTlsKey = "StartTls";
 const String kCAFileKey = "CAFile";
 const String kTrustedCertificateKey = "TrustedCertificate";
@@ -101,6 +102,7 @@ TSettings TSettings::Load(const String& FileName)
     settings.UserName = file.ReadString(kSection, kUserNameKey, "");
     const auto oldApop = file.ReadString(kSection, kApopKey, "") == "1" ? pop3Apop : pop3UserPass;
     settings.LogIn = LogInMethodOf(file.ReadString(kSection, kLogInKey, "")).value_or(oldApop);
+    settings.ShowTimings = file.ReadString(kSection, kShowTimingsKey, "") == "1";
     for (const String& host : SectionNames(FileName)) {
         if (SameText(host, kSection)) continue;
         THostOptions& options = settings.Hosts[host];
@@ -120,6 +122,7 @@ void TSettings::Save(const String& FileName) const
     file.WriteString(kSection, kHostKey, Host);
     file.WriteString(kSection, kUserNameKey, UserName);
     file.WriteString(kSection, kLogInKey, Pop3LogInMethodText(LogIn));
+    file.WriteString(kSection, kShowTimingsKey, ShowTimings ? "1" : "0");
     for (const auto& [host, options] : Hosts) {
         file.WriteString(host, kStartTlsKey, options.StartTls ? "1" : "0");
         file.WriteString(host, kCAFileKey, options.CAFile);

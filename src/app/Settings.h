@@ -34,6 +34,8 @@ struct TSettings {
     // The log-in of a host that names none: USER and PASS, or APOP where an earlier version
     // remembered its one APOP switch.
     TPop3LogInMethod LogIn = pop3UserPass;
+    // Each status line of the transcript with its round trip.
+    bool ShowTimings = false;
     // By host name; names compare without regard to case, as the file's sections do.
     struct TNoCase {
         bool operator()(const String& a, const String& b) const;

@@ -1,5 +1,7 @@
 #include "app/Transcript.h"
 
+#include "app/WholeFile.h"
+
 namespace Transcript {
 
 namespace {
@@ -39,7 +41,7 @@ String TokenFileUnreadable(const String& FileName)
 
 void Save(const String& Text, const String& FileName)
 {
-    if (!SaveWholeFile(FileName, Text)) throw Exception(Format("Cannot save the transcript to %s", {FileName}));
+    if (!WriteWholeFile(Text, FileName)) throw Exception(Format("Cannot save the transcript to %s", {FileName}));
 }
 
 }  // namespace Transcript

@@ -21,8 +21,8 @@ String SessionChange(const String& From, const String& To);
 // The host's token file, named in the settings, cannot be read: no token is sent.
 String TokenFileUnreadable(const String& FileName);
 
-// Writes Text to FileName whole or not at all. Exception "Cannot save the transcript to
-// <name>" when it cannot.
+// Writes Text to FileName whole or not at all (WriteWholeFile). Exception "Cannot save the
+// transcript to <name>" when it cannot.
 void Save(const String& Text, const String& FileName);
 
 }  // namespace Transcript

@@ -27,7 +27,7 @@ TShiftState KeyboardShiftState()
     return shift;
 }
 
-const TIdentMap AlignNames{"alNone", "alTop", "alClient"};
+const TIdentMap AlignNames{"alNone", "alTop", "alClient", "alBottom"};
 
 const TPropList& TControl::Published()
 {

@@ -11,7 +11,7 @@
 
 class TWinControl;
 
-enum TAlign { alNone, alTop, alClient };
+enum TAlign { alNone, alTop, alClient, alBottom };
 class TIdentMap;
 extern const TIdentMap AlignNames;  // for published TAlign properties
 enum TMouseButton { mbLeft, mbRight, mbMiddle };

@@ -415,6 +415,11 @@ void TWinControl::Realign()
             r.top += c->Height();
         }
     for (TControl* c : FControls)
+        if (c->Visible() && c->Align() == alBottom) {
+            r.bottom -= c->Height();
+            c->SetBounds(r.left, r.bottom, r.right - r.left, c->Height());
+        }
+    for (TControl* c : FControls)
         if (c->Visible() && c->Align() == alClient)
             c->SetBounds(r.left, r.top, r.right - r.left, std::max(0L, r.bottom - r.top));
     FAligning = false;

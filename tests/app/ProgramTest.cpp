@@ -430,11 +430,12 @@ TEST_F(ProgramTest, AtOneAndAHalfTimesTheScaleTheWindowAndItsDialogAreOneAndAHal
 {
     const TLaidOut at96 = LaidOutAt(96, {0, 129});
     const TLaidOut at144 = LaidOutAt(144, {0, 194});
+    // The status strip's 20 pixels under the transcript.
     EXPECT_EQ(at96.Client.cx, 442);
-    EXPECT_EQ(at96.Client.cy, 298);
+    EXPECT_EQ(at96.Client.cy, 318);
     EXPECT_EQ(at144.Client.cx, 663);
-    EXPECT_EQ(at144.Client.cy, 447);
-    // The transcript below the panel's scaled edge, filling the rest.
+    EXPECT_EQ(at144.Client.cy, 477);
+    // The transcript below the panel's scaled edge, down to the strip's.
     const RECT expected = {0, 194, 663, 447};
     EXPECT_TRUE(EqualRect(&at144.Transcript, &expected));
     // The dialog is laid out in dialog units of a font given in points: the platform scales it.

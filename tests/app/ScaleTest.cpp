@@ -108,10 +108,13 @@ TEST_F(ScaleTest, TheStoredDesignMetricsLeaveTheWindowAsDesignedAt96)
     EXPECT_EQ(form->PixelsPerInch(), 96);
     EXPECT_EQ(form->TextHeight(), 13);
     EXPECT_EQ(form->ClientWidth(), 442);
-    EXPECT_EQ(form->ClientHeight(), 298);
+    EXPECT_EQ(form->ClientHeight(), 318);
     const RECT memo = form->DisplayMemo->BoundsRect();
     EXPECT_EQ(memo.top, 129);
     EXPECT_EQ(memo.bottom, 298);
+    const RECT strip = form->StatusPanel->BoundsRect();
+    EXPECT_EQ(strip.top, 298);
+    EXPECT_EQ(strip.bottom, 318);
     EXPECT_EQ(form->Wait1->BoundsRect().right, 337);
     EXPECT_EQ(form->Font()->Height(), -11);
 }
@@ -129,14 +132,17 @@ TEST_F(ScaleTest, At144TheWindowIsTheOneAt96OneAndAHalfTimesWithItsEdgesMeeting)
     RECT client;
     GetClientRect(form->Handle(), &client);
     EXPECT_EQ(client.right, 663);
-    EXPECT_EQ(client.bottom, 447);
-    // The windows themselves stand where the controls say; the transcript fills the rest.
+    EXPECT_EQ(client.bottom, 477);
+    // The windows themselves stand where the controls say; the transcript fills what the panel
+    // and the status strip leave.
     RECT memo;
     GetWindowRect(form->DisplayMemo->Handle(), &memo);
     MapWindowPoints(HWND_DESKTOP, form->Handle(), reinterpret_cast<POINT*>(&memo), 2);
     EXPECT_EQ(memo.top, form->Panel1->BoundsRect().bottom);
     EXPECT_EQ(memo.bottom, 447);
     EXPECT_EQ(memo.right, 663);
+    EXPECT_EQ(form->StatusPanel->BoundsRect().top, 447);
+    EXPECT_EQ(form->StatusPanel->BoundsRect().bottom, 477);
     // The fonts the controls draw with are those heights.
     HFONT font = reinterpret_cast<HFONT>(SendMessageA(form->HostEdit->Handle(), WM_GETFONT, 0, 0));
     LOGFONTA lf = {};

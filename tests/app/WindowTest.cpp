@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <iterator>
+#include <regex>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -170,6 +172,17 @@ protected:
         }
     }
 
+    // The message of the exception that Action raises; "" when it raises none.
+    static String ErrorOf(const std::function<void()>& Action)
+    {
+        try {
+            Action();
+        } catch (const Exception& e) {
+            return e.Message();
+        }
+        return "";
+    }
+
     static String Join(const Lines& lines)
     {
         String all;
@@ -254,6 +267,10 @@ TEST_F(WindowTest, TheControlsStandWhereTheDescriptionPutsThem)
         {"ConnectButton", "POP3ExcercizerForm", 8, 104, 65, 17, "&Connect", 3},
         {"Wait1", "POP3ExcercizerForm", 312, 40, 25, 25, "", -1},
         {"DisplayMemo", "POP3ExcercizerForm", 0, 129, 442, 169, "", 10},
+        // The status strip under the transcript: the window is 20 pixels higher for it.
+        {"StatusPanel", "POP3ExcercizerForm", 0, 298, 442, 20, "", -1},
+        {"StatusLabel", "StatusPanel", 6, 4, 176, 13, "", -1},
+        {"ProtectionLabel", "StatusPanel", 188, 4, 250, 13, "Not connected", -1},
         {"DisconnectButton", "POP3ExcercizerForm", 152, 104, 65, 17, "&Disconnect", 5},
         {"HostEdit", "POP3ExcercizerForm", 88, 8, 81, 21, "", 0},
         {"UserNameEdit", "POP3ExcercizerForm", 88, 40, 81, 21, "", 1},
@@ -265,7 +282,7 @@ TEST_F(WindowTest, TheControlsStandWhereTheDescriptionPutsThem)
         {"MsgLinesEdit", "POP3ExcercizerForm", 384, 40, 33, 21, "0", 7},
     };
     EXPECT_EQ(form->ClientWidth(), 442);
-    EXPECT_EQ(form->ClientHeight(), 298);
+    EXPECT_EQ(form->ClientHeight(), 318);
     EXPECT_EQ(form->Left(), 245);
     EXPECT_EQ(form->Top(), 149);
     std::vector<TWinControl*> tabCycle(11);
@@ -455,7 +472,8 @@ TEST_F(WindowTest, AClickOrAMenuCommandDuringAWaitRunsNothing)
         Sleep(50);
         PostMessageA(del, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
         PostMessageA(del, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
-        for (WPARAM command : {TPOP3ExcercizerForm::cmClearTranscript, TPOP3ExcercizerForm::cmMessageCount})
+        for (WPARAM command : {TPOP3ExcercizerForm::cmClearTranscript, TPOP3ExcercizerForm::cmMessageCount,
+                               TPOP3ExcercizerForm::cmSaveMessage, TPOP3ExcercizerForm::cmShowTimings})
             PostMessageA(window, WM_SYSCOMMAND, command, 0);
         Sleep(200);
         peer.Release();
@@ -469,6 +487,7 @@ TEST_F(WindowTest, AClickOrAMenuCommandDuringAWaitRunsNothing)
     EXPECT_EQ(form->InfoLabel->Caption(), "Pass ok");
     EXPECT_EQ(Transcript().front(), "Connected with POP3 server");  // not cleared
     for (const String& line : Transcript()) EXPECT_EQ(line.find("DELE"), String::npos) << line;
+    EXPECT_FALSE(form->Pop3Client->ShowTimings());
 }
 
 // Between two lines of a listing the client lets the window handle its messages; a click
@@ -548,12 +567,14 @@ TEST(Settings, SaveThenLoadGivesTheSameSettings)
     const TSettings empty = TSettings::Load(file);
     EXPECT_EQ(empty.Host, "");
     EXPECT_EQ(empty.LogIn, pop3UserPass);
+    EXPECT_FALSE(empty.ShowTimings);
     EXPECT_TRUE(empty.Hosts.empty());
 
     TSettings settings;
     settings.Host = "pop3s://mail.example";
     settings.UserName = "zorbak";
     settings.LogIn = pop3Apop;
+    settings.ShowTimings = true;
     settings.Hosts["mail.example"] = {true, "C:\\certs\\ca.pem", "AB:CD", pop3SaslScramSha256, "C:\\tokens\\mail",
                                       pop3InitialResponseNever};
     settings.Hosts["other.example"] = {};
@@ -563,6 +584,7 @@ TEST(Settings, SaveThenLoadGivesTheSameSettings)
     EXPECT_EQ(loaded.Host, settings.Host);
     EXPECT_EQ(loaded.UserName, settings.UserName);
     EXPECT_EQ(loaded.LogIn, pop3Apop);
+    EXPECT_TRUE(loaded.ShowTimings);
     ASSERT_EQ(loaded.Hosts.size(), 2u);
     const THostOptions options = loaded.OptionsFor("MAIL.Example");
     EXPECT_TRUE(options.StartTls);
@@ -646,7 +668,10 @@ TEST_F(WindowTest, APop3sUrlLogsInOverTls)
     EXPECT_EQ(got[1].rfind("TLS: TLS 1.", 0), 0u) << got[1];
     EXPECT_NE(std::find(got.begin(), got.end(), "< +OK Logged in."), got.end());
     EXPECT_EQ(got.back(), "*** List End ***");
+    EXPECT_EQ(form->ProtectionLabel->Caption().rfind("Connection: TLS, TLS 1.", 0), 0u)
+        << form->ProtectionLabel->Caption();
     RunButton(form->DisconnectButton, "Quit ok");
+    EXPECT_EQ(form->ProtectionLabel->Caption(), "Not connected");
 }
 
 // An IPv6 address in brackets, with the service's own port: nothing but ::1 can answer.
@@ -883,12 +908,7 @@ TEST_F(WindowTest, SaveTranscriptWritesItWholeOrNotAtAll)
     DeleteFileA(file.c_str());
 
     const String nowhere = String(folder) + "no-such-folder\\transcript.txt";
-    try {
-        form->SaveTranscript(nowhere);
-        ADD_FAILURE() << "no error";
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), "Cannot save the transcript to " + nowhere);
-    }
+    EXPECT_EQ(ErrorOf([&] { form->SaveTranscript(nowhere); }), "Cannot save the transcript to " + nowhere);
     EXPECT_EQ(GetFileAttributesA(nowhere.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
@@ -1014,6 +1034,141 @@ TEST_F(WindowTest, SizesPast32BitsShowWhole)
     RunButton(form->ListAllButton, "List All ok");
     const Lines got = Transcript();
     EXPECT_EQ(got[got.size() - 2], "MsgNum = 2       MsgSize = 5000000000");
+}
+
+// Show Timings: a check item of the window menu, picked or on its key; every status line then
+// ends with its round trip; the choice comes back with the window.
+TEST_F(WindowTest, ShowTimingsIsToggledByTheMenuAndRemembered)
+{
+    HMENU menu = GetSystemMenu(form->Handle(), FALSE);
+    const WPARAM item = TPOP3ExcercizerForm::cmShowTimings;
+    char text[64] = {};
+    ASSERT_GT(GetMenuStringA(menu, item, text, sizeof text, MF_BYCOMMAND), 0);
+    EXPECT_STREQ(text, "Show T&imings\tCtrl+T");
+    auto checked = [&] { return (GetMenuState(GetSystemMenu(form->Handle(), FALSE), item, MF_BYCOMMAND) & MF_CHECKED) != 0; };
+    auto stored = [] { return TIniFile(SettingsFileName()).ReadString("Data", "ShowTimings", ""); };
+    EXPECT_FALSE(checked());
+    EXPECT_FALSE(form->Pop3Client->ShowTimings());
+
+    PostMessageA(form->Handle(), WM_SYSCOMMAND, item, 0);
+    ASSERT_TRUE(PumpUntil([&] { return form->Pop3Client->ShowTimings(); }, 3000));
+    EXPECT_TRUE(checked());
+    EXPECT_EQ(stored(), "1");
+    TScriptedPeer peer({Send("+OK hi\r\n"), Expect("USER alice"), Send("+OK\r\n"), Expect("PASS pw"),
+                        Send("-ERR [AUTH] no\r\n")});
+    PointClientAt(peer, "alice", "pw");
+    RunButton(form->ConnectButton, "Pass failed");
+    const std::regex timed(R"(< (\+OK hi|\+OK|-ERR \[AUTH\] no)   \(\d+\.\d ms\))");
+    int timedLines = 0;
+    for (const String& line : Transcript())
+        if (line.rfind("< ", 0) == 0) {
+            EXPECT_TRUE(std::regex_match(line, timed)) << line;
+            ++timedLines;
+        }
+    EXPECT_EQ(timedLines, 3);
+
+    delete form;
+    Open();
+    EXPECT_TRUE(form->Pop3Client->ShowTimings());
+    EXPECT_TRUE(checked());
+    SetFocus(form->HostEdit->Handle());
+    Keyboard::Chord({VK_CONTROL, 'T'});
+    ASSERT_TRUE(PumpUntil([&] { return !form->Pop3Client->ShowTimings(); }, 3000));
+    EXPECT_FALSE(checked());
+    EXPECT_EQ(stored(), "0");
+}
+
+// The status strip, where InfoLabel's text never shows: the last operation with its time, and
+// the connection's protection.
+TEST_F(WindowTest, TheStatusStripShowsTheLastOperationAndTheProtection)
+{
+    // Inside the window and inside its strip, so that a person sees them.
+    RECT client, strip;
+    GetClientRect(form->Handle(), &client);
+    GetWindowRect(form->StatusPanel->Handle(), &strip);
+    MapWindowPoints(HWND_DESKTOP, form->Handle(), reinterpret_cast<POINT*>(&strip), 2);
+    EXPECT_TRUE(IsWindowVisible(form->StatusPanel->Handle()));
+    EXPECT_EQ(strip.bottom, client.bottom);
+    for (TLabel* label : {form->StatusLabel, form->ProtectionLabel}) {
+        EXPECT_LE(label->Left() + label->Width(), form->StatusPanel->Width()) << label->Name();
+        EXPECT_LE(label->Top() + label->Height(), form->StatusPanel->Height()) << label->Name();
+    }
+    EXPECT_EQ(form->StatusLabel->Caption(), "");
+    EXPECT_EQ(form->ProtectionLabel->Caption(), "Not connected");
+
+    TScriptedPeer peer({Send("+OK hi\r\n"), Expect("USER alice"), Send("+OK\r\n"), Expect("PASS pw"),
+                        Send("+OK\r\n"), Expect("QUIT"), Send("+OK bye\r\n")});
+    PointClientAt(peer, "alice", "pw");
+    const std::regex withTime(R"((.*)   \(\d+\.\d ms\))");
+    const String refused = "pop3://127.0.0.1:" + std::to_string(UnusedLoopbackPort());
+    const struct {
+        String server;  // "": as the field stands
+        TWinControl* button;
+        const char* info;
+        const char* protection;
+    } steps[] = {
+        {"", form->ConnectButton, "Pass ok", "Connection: plain"},
+        {"", form->DisconnectButton, "Quit ok", "Not connected"},
+        {refused, form->ListAllButton, "List All failed", "Not connected"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.info);
+        if (!step.server.empty()) TypeInto(form->HostEdit, step.server);
+        RunButton(step.button, step.info);
+        std::smatch match;
+        const String status = form->StatusLabel->Caption();
+        ASSERT_TRUE(std::regex_match(status, match, withTime)) << status;
+        EXPECT_EQ(match[1].str(), step.info);
+        EXPECT_EQ(form->ProtectionLabel->Caption(), step.protection);
+    }
+}
+
+// The message with CR LF in its file, a 1,000-character line, lines starting with ".", bare CR
+// and 8-bit bytes, saved as its Maildir file holds it; a file that cannot be written leaves
+// nothing behind and says so.
+TEST_F(WindowTest, SaveMessageWritesTheMessageWholeOrNotAtAll)
+{
+    char text[64] = {};
+    ASSERT_GT(GetMenuStringA(GetSystemMenu(form->Handle(), FALSE), TPOP3ExcercizerForm::cmSaveMessage, text,
+                             sizeof text, MF_BYCOMMAND), 0);
+    EXPECT_STREQ(text, "Save Messa&ge...\tCtrl+G");
+    std::string why;
+    const std::string stored = Pop3MaildirMessage(kPop3Octets, 1, &why);
+    ASSERT_NE(stored, "") << why;
+    TypeInto(form->HostEdit, kPop3Host);
+    TypeInto(form->UserNameEdit, kPop3Octets.user);
+    TypeInto(form->PassWordEdit, kPop3Octets.pass);
+    TypeInto(form->MsgNumEdit, "1");
+    char folder[MAX_PATH];
+    GetTempPathA(MAX_PATH, folder);
+    auto exists = [](const String& name) { return GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES; };
+
+    const String file = String(folder) + "varnel-message.eml";
+    DeleteFileA(file.c_str());
+    EXPECT_TRUE(form->SaveMessage(file));
+    EXPECT_EQ(form->InfoLabel->Caption(), "Save Message ok");
+    std::ifstream saved(file, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(saved), std::istreambuf_iterator<char>()};
+    saved.close();
+    EXPECT_TRUE(bytes == stored) << bytes.size() << " bytes saved, " << stored.size() << " stored";
+    EXPECT_FALSE(exists(file + ".part"));
+    const String octets = IntToStr(static_cast<long long>(stored.size()));
+    ExpectTranscriptFrom(Transcript().size() - 3, {"> RETR 1", "< +OK " + octets + " octets", octets + " octets"});
+    DeleteFileA(file.c_str());
+
+    // A message the server does not have: no file, and no error beyond the server's.
+    TypeInto(form->MsgNumEdit, "9");
+    EXPECT_FALSE(form->SaveMessage(file));
+    EXPECT_EQ(form->InfoLabel->Caption(), "Save Message failed");
+    EXPECT_FALSE(exists(file));
+
+    TypeInto(form->MsgNumEdit, "1");
+    const String nowhere = String(folder) + "no-such-folder\\message.eml";
+    EXPECT_EQ(ErrorOf([&] { form->SaveMessage(nowhere); }), "Cannot save message 1 to " + nowhere);
+    EXPECT_EQ(form->InfoLabel->Caption(), "Save Message failed");
+    EXPECT_FALSE(exists(nowhere));
+    EXPECT_FALSE(exists(nowhere + ".part"));
+    RunButton(form->DisconnectButton, "Quit ok");
 }
 
 }  // namespace

@@ -107,30 +107,35 @@ TEST(Control, ChildrenFollowTheParentsFontUntilGivenTheirOwn)
     EXPECT_FALSE(own->ParentFont());
 }
 
-TEST(Control, AlignedChildrenFillTheTopAndThenTheRest)
+TEST(Control, AlignedChildrenFillTheTopAndTheBottomAndThenTheRest)
 {
     THostWindow host(nullptr);
-    auto* top = new TPaintProbe(&host);
     auto* client = new TPaintProbe(&host);
-    top->SetParent(&host);
-    client->SetParent(&host);
+    auto* bottom = new TPaintProbe(&host);
+    auto* top = new TPaintProbe(&host);
+    for (TControl* c : {client, bottom, top}) c->SetParent(&host);
     top->SetBounds(5, 5, 20, 40);
     top->SetAlign(alTop);
+    bottom->SetBounds(7, 7, 30, 15);
+    bottom->SetAlign(alBottom);
     client->SetAlign(alClient);
     host.HandleNeeded();
-    RECT r = host.ClientRect();
-    EXPECT_EQ(0, top->Left());
-    EXPECT_EQ(0, top->Top());
-    EXPECT_EQ(r.right, top->Width());
-    EXPECT_EQ(40, top->Height());
-    EXPECT_EQ(40, client->Top());
-    EXPECT_EQ(r.right, client->Width());
-    EXPECT_EQ(r.bottom - 40, client->Height());
-
-    host.SetBounds(100, 100, 400, 300);
-    r = host.ClientRect();
-    EXPECT_EQ(r.right, client->Width());
-    EXPECT_EQ(r.bottom - 40, client->Height());
+    for (int resized = 0; resized < 2; ++resized) {
+        SCOPED_TRACE(resized ? "resized" : "created");
+        const RECT r = host.ClientRect();
+        EXPECT_EQ(0, top->Left());
+        EXPECT_EQ(0, top->Top());
+        EXPECT_EQ(r.right, top->Width());
+        EXPECT_EQ(40, top->Height());
+        EXPECT_EQ(0, bottom->Left());
+        EXPECT_EQ(r.bottom - 15, bottom->Top());
+        EXPECT_EQ(r.right, bottom->Width());
+        EXPECT_EQ(15, bottom->Height());
+        EXPECT_EQ(40, client->Top());
+        EXPECT_EQ(r.right, client->Width());
+        EXPECT_EQ(r.bottom - 40 - 15, client->Height());
+        host.SetBounds(100, 100, 400, 300);
+    }
 }
 
 struct TMouseCase {

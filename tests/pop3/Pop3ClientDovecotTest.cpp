@@ -50,6 +50,15 @@ protected:
         return {"Connected with POP3 server", transcript.at(1), "> USER " + client->UserName(), "< +OK",
                 "> PASS ****", "< +OK Logged in.", "> " + command};
     }
+    // The octets account, in use, and its message as its Maildir file holds it.
+    std::string OctetsMessage()
+    {
+        std::string why;
+        const std::string file = Pop3MaildirMessage(kPop3Octets, 1, &why);
+        EXPECT_NE(file, "") << why;
+        Use(kPop3Octets);
+        return file;
+    }
     std::vector<String> Head(size_t n) const
     {
         return std::vector<String>(transcript.begin(), transcript.begin() + std::min(n, transcript.size()));
@@ -220,6 +229,46 @@ TEST_F(Pop3DovecotTest, RetrGivesTheWholeMessage)
                                     "Message-ID: <dots.1@pop3-fixture>", "", "Before the dots.", ".", "..", ".x",
                                     "...", ". space after a dot", "After the dots."};
     EXPECT_EQ(lines, expected);
+    EXPECT_TRUE(client->Quit());
+}
+
+// A message with CR LF in its file, a 1,000-character line, lines starting with ".", bare CR and
+// 8-bit bytes: the octets are the file's, and as many as LIST says.
+TEST_F(Pop3DovecotTest, RetrOctetsGiveTheMessageAsItsMaildirFileHoldsIt)
+{
+    const std::string file = OctetsMessage();
+    ASSERT_NE(file, "");
+    client->SetMsgNum(1);
+    ASSERT_TRUE(client->List()) << client->ErrorMessage();
+    String octets;
+    ASSERT_TRUE(client->RetrOctets(octets)) << client->ErrorMessage();
+    EXPECT_TRUE(octets == file) << octets.size() << " octets, the file " << file.size();
+    EXPECT_EQ(client->MsgSize(), static_cast<int64_t>(octets.size()));
+    EXPECT_EQ(transcript.back(), IntToStr(static_cast<long long>(file.size())) + " octets");
+    EXPECT_TRUE(client->Quit());
+}
+
+// Dovecot answers a batch in order, a "-ERR" in the middle too.
+TEST_F(Pop3DovecotTest, APipelinedBatchGetsEachCommandsReply)
+{
+    const std::string file = OctetsMessage();
+    ASSERT_NE(file, "");
+    std::vector<TPop3Client::TPipelinedReply> replies;
+    auto onReply = [&](TObject*, size_t index, const TPop3Client::TPipelinedReply& reply) {
+        EXPECT_EQ(index, replies.size());
+        replies.push_back(reply);
+    };
+    ASSERT_TRUE(client->Pipeline({"LIST 1", "RETR 2", "RETR 1", "TOP 1 0", "NOOP"},
+                                 TPop3Client::TPipelinedReplyEvent::Of(onReply)))
+        << client->ErrorMessage();
+    ASSERT_EQ(replies.size(), 5u);
+    EXPECT_EQ(replies[0].Status, "+OK 1 " + IntToStr(static_cast<long long>(file.size())));
+    EXPECT_FALSE(replies[1].Positive);
+    EXPECT_EQ(replies[1].Status.rfind("-ERR ", 0), 0u) << replies[1].Status;
+    EXPECT_TRUE(replies[2].Positive);
+    EXPECT_TRUE(replies[2].Octets == file);
+    EXPECT_EQ(replies[3].Octets, file.substr(0, file.find("\r\n\r\n") + 4));
+    EXPECT_EQ(replies[4].Status, "+OK");
     EXPECT_TRUE(client->Quit());
 }
 

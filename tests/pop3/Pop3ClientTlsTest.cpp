@@ -108,6 +108,32 @@ TEST_F(Pop3TlsTest, ASessionOverTlsShowsTheSameTranscriptWithItsTlsLine)
     }
 }
 
+TEST_F(Pop3TlsTest, TimingsAndProtectionOfEachSecurity)
+{
+    const struct {
+        TPop3Security security;
+        String protection;  // its beginning
+    } cases[] = {{pop3Plain, "plain"}, {pop3Tls, "TLS, TLS 1."}, {pop3StartTls, "STLS, TLS 1."}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.protection);
+        Serve(c.security);
+        ASSERT_TRUE(client->Connect()) << client->ErrorMessage();
+        EXPECT_EQ(client->Protection().rfind(c.protection, 0), 0u) << client->Protection();
+        EXPECT_GT(client->ConnectTime(), 0);
+        EXPECT_GT(client->LastRoundTrip(), 0);
+        if (c.security == pop3Plain) {
+            EXPECT_EQ(client->TlsHandshakeTime(), -1);
+        } else {
+            EXPECT_GT(client->TlsHandshakeTime(), 0);
+        }
+        if (c.security == pop3Tls) {
+            EXPECT_LE(client->TlsHandshakeTime(), client->ConnectTime());
+        }
+        ASSERT_TRUE(client->Quit());
+        EXPECT_EQ(client->Protection(), "");
+    }
+}
+
 TEST_F(Pop3TlsTest, DeleteOverTlsTakesEffectAtQuit)
 {
     Serve(pop3Tls);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <regex>
 #include <vector>
 
@@ -119,15 +120,29 @@ TEST_F(Pop3OctetsTest, MultiLineOctetsFailures)
     }
 }
 
-TEST_F(Pop3OctetsTest, OnlyACommandWithAMultiLineReplyIsTakenAsOctets)
+// Refused with nothing sent: a command without a multi-line reply taken as octets, and a batch
+// whose replies would change the session.
+TEST_F(Pop3OctetsTest, CommandsRefusedBeforeAnythingIsSent)
 {
     TScriptedPeer peer(LogIn() + Script{Expect("QUIT"), Send("+OK\r\n")});
     Use(peer);
     ASSERT_TRUE(client->Pass());
     String octets;
-    for (const String command : {"STAT", "LIST 1", "DELE 1", "pass\rs3cret"}) {
-        EXPECT_FALSE(client->MultiLineOctets(command, octets)) << command;
-        EXPECT_EQ(client->ErrorMessage(), "-ERR " + command.substr(0, 4) + " has no multi-line reply to take as octets");
+    const auto asOctets = [&](const String& command) { return client->MultiLineOctets(command, octets); };
+    const auto inABatch = [&](const String& command) { return client->Pipeline({"STAT", command}, nullptr); };
+    const struct {
+        std::function<bool(const String&)> operation;
+        std::vector<String> commands;
+        String error;  // after the command's word
+    } cases[] = {
+        {asOctets, {"STAT", "LIST 1", "DELE 1", "pass\rs3cret"}, " has no multi-line reply to take as octets"},
+        {inABatch, {"QUIT", "USER bob", "PASS s3cret", "AUTH PLAIN"}, " changes the session: it cannot be pipelined"},
+    };
+    for (const auto& c : cases) {
+        for (const String& command : c.commands) {
+            EXPECT_FALSE(c.operation(command)) << command;
+            EXPECT_EQ(client->ErrorMessage(), "-ERR " + command.substr(0, 4) + c.error);
+        }
     }
     EXPECT_TRUE(client->Quit());
     Finish(peer);
@@ -183,20 +198,6 @@ TEST_F(Pop3OctetsTest, APipelinedBatchIsOneSendAndItsRepliesMapToTheirCommands)
                                                  "< +OK 20 octets", "9 octets", "< +OK", "6 octets", "< +OK",
                                                  "14 octets"}));
     EXPECT_EQ(client->ProtocolState(), pop3Transaction);
-    EXPECT_TRUE(client->Quit());
-    Finish(peer);
-}
-
-TEST_F(Pop3OctetsTest, ABatchThatWouldChangeTheSessionIsRefusedBeforeAnythingIsSent)
-{
-    TScriptedPeer peer(LogIn() + Script{Expect("QUIT"), Send("+OK\r\n")});
-    Use(peer);
-    ASSERT_TRUE(client->Pass());
-    for (const String command : {"QUIT", "USER bob", "PASS s3cret", "AUTH PLAIN"}) {
-        EXPECT_FALSE(client->Pipeline({"STAT", command}, nullptr)) << command;
-        EXPECT_EQ(client->ErrorMessage(),
-                  "-ERR " + command.substr(0, 4) + " changes the session: it cannot be pipelined");
-    }
     EXPECT_TRUE(client->Quit());
     Finish(peer);
 }

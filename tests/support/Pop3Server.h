@@ -9,9 +9,14 @@
 // hand, start the server and set it yourself (a Unix path, or a Windows one).
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 struct Pop3Account {
   const char* user;
@@ -27,6 +32,9 @@ inline constexpr Pop3Account kPop3Dots{"dots", "dots-pw", 3};
 inline constexpr Pop3Account kPop3Dele{"dele", "dele-pw", 3};
 // For the tests over TLS, which delete too.
 inline constexpr Pop3Account kPop3Secure{"secure", "secure-pw", 3};
+// One message to be taken byte for byte: CR LF line ends in its Maildir file, a 1,000-character
+// line, lines starting with ".", bare CR bytes and 8-bit bytes.
+inline constexpr Pop3Account kPop3Octets{"octets", "octets-pw", 1};
 // Only after `scripts/make-mailboxes DIR --bench`.
 inline constexpr Pop3Account kPop3Big{"big", "big-pw", 100000};
 inline constexpr Pop3Account kPop3Huge{"huge", "huge-pw", 1};
@@ -80,4 +88,21 @@ inline int Pop3ServerPortIn(const char* name, std::string* why) {
 // The server's port on 127.0.0.1 and ::1 (or with tls, its port for POP3 over TLS).
 inline int Pop3ServerPort(std::string* why = nullptr, bool tls = false) {
   return Pop3ServerPortIn(tls ? "tls-port" : "port", why);
+}
+
+// Message `number` of an account as its Maildir file holds it (the file names begin with the
+// time stamps that fix the order), or "" with the reason in *why.
+inline std::string Pop3MaildirMessage(const Pop3Account& account, int number, std::string* why) {
+  const char* dir = std::getenv("POP3_SERVER_DIR");
+  const std::string cur = Pop3ServerFile(dir ? dir : "", (std::string("mail\\") + account.user + "\\cur").c_str());
+  std::error_code error;
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(cur, error)) files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  if (number < 1 || static_cast<size_t>(number) > files.size()) {
+    *why = "no message " + std::to_string(number) + " in " + cur + (error ? ": " + error.message() : "");
+    return "";
+  }
+  std::ifstream file(files[number - 1], std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
