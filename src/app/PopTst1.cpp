@@ -9,6 +9,8 @@
 #include "app/Transcript.h"
 #include "app/WholeFile.h"
 #include "caption/VexaCap.h"
+#include "check/Pop3Check.h"
+#include "check/ReportFormat.h"
 #include "classlib/Application.h"
 #include "classlib/Bevel.h"
 #include "classlib/Button.h"
@@ -48,6 +50,8 @@ const TPOP3ExcercizerForm::TMenuItem TPOP3ExcercizerForm::MenuItems[] = {
     {cmClearTranscript, "Cl&ear Transcript\tCtrl+L", 'L', &TPOP3ExcercizerForm::ClearTranscript},
     {cmSaveMessage, "Save Messa&ge...\tCtrl+G", 'G', &TPOP3ExcercizerForm::SaveMessageAs},
     {cmShowTimings, "Show T&imings\tCtrl+T", 'T', &TPOP3ExcercizerForm::ToggleShowTimings},
+    {cmCheckServer, "Chec&k Server...\tCtrl+K", 'K', &TPOP3ExcercizerForm::CheckServerCommand},
+    {cmSaveReport, "Sa&ve Report...\tCtrl+H", 'H', &TPOP3ExcercizerForm::SaveReportAs},
 };
 
 namespace {
@@ -283,6 +287,50 @@ bool TPOP3ExcercizerForm::SaveMessage(const String& FileName)
     }, true);
     if (retrieved && !saved) throw Exception(Format("Cannot save message %d to %s", {Pop3Client->MsgNum(), FileName}));
     return saved;
+}
+
+void TPOP3ExcercizerForm::CheckServerCommand()
+{
+    CheckServer();
+}
+
+bool TPOP3ExcercizerForm::CheckServer()
+{
+    return Exec("Check Server", [this] {
+        // The check opens sessions of its own, with what the fields gave the client.
+        const TPop3Client& client = *Pop3Client;
+        TPop3Check check(nullptr);
+        check.SetHost(client.Host());
+        check.SetPort(client.Port());
+        check.SetSecurity(client.Security());
+        check.SetServer(ServerUrl(client.Host(), client.Port(), client.Security()));
+        check.SetUserName(client.UserName());
+        check.SetPassWord(client.PassWord());
+        check.SetLogInMethod(client.LogInMethod());
+        check.SetToken(client.Token());
+        check.SetCAFile(client.CAFile());
+        check.SetTimeOut(client.TimeOut());
+        check.SetWait(Wait1);
+        FLastReport = check.Run();
+        for (const String& line : ReportTextLines(*FLastReport)) AddLine(line);
+        return FLastReport->Reachable;
+    }, false);
+}
+
+void TPOP3ExcercizerForm::SaveReportAs()
+{
+    if (!FLastReport) {
+        AddLine(Transcript::NoReport());
+        return;
+    }
+    String name = "pop3-check.html";
+    if (AskSaveFileName(Handle(), "Web pages (*.html)\0*.html\0All files\0*.*\0", "html", name)) SaveReport(name);
+}
+
+void TPOP3ExcercizerForm::SaveReport(const String& FileName)
+{
+    if (!FLastReport || !WriteWholeFile(ReportHtml(*FLastReport), FileName))
+        throw Exception(Format("Cannot save the report to %s", {FileName}));
 }
 
 void TPOP3ExcercizerForm::ToggleShowTimings()

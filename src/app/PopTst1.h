@@ -5,9 +5,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <type_traits>
 
 #include "app/Settings.h"
+#include "check/CheckReport.h"
 #include "classlib/Forms.h"
 
 class TButton;
@@ -98,6 +100,8 @@ public:
         cmSendCommand = 0x0180,
         cmSaveMessage = 0x0190,
         cmShowTimings = 0x01A0,
+        cmCheckServer = 0x01B0,
+        cmSaveReport = 0x01C0,
         // The Log-in Method submenu: this plus 16 times the method.
         cmLogInMethod = 0x0200,
     };
@@ -110,6 +114,14 @@ public:
     // FileName whole or not at all; as ExecCommand, named "Save Message". Exception "Cannot save
     // message <n> to <name>" when the message came but the file cannot be written.
     bool SaveMessage(const String& FileName);
+    // TPop3Check against the fields' server and account, as ExecCommand runs an operation
+    // (named "Check Server"); the report's text goes into the transcript.
+    bool CheckServer();
+    // The last check's report; nullptr before the first.
+    const TCheckReport* LastReport() const { return FLastReport ? &*FLastReport : nullptr; }
+    // The last report as an HTML page, written to FileName whole or not at all. Exception
+    // "Cannot save the report to <name>" when it cannot.
+    void SaveReport(const String& FileName);
 
 private:
     // The window menu's items below its separator: their mnemonics, keys and handlers.
@@ -137,6 +149,9 @@ private:
     void ClearTranscript();
     // Asks where to save the message, with the platform's save dialog, and saves it there.
     void SaveMessageAs();
+    void CheckServerCommand();
+    // Asks where to save the last report, with the platform's save dialog, and saves it there.
+    void SaveReportAs();
     // Turns the timings of the transcript's status lines on or off, remembered in the settings.
     void ToggleShowTimings();
     // The timings on or off, and the menu item's check.
@@ -171,6 +186,7 @@ private:
     };
     std::unique_ptr<std::remove_pointer_t<HACCEL>, TAcceleratorsFree> FAccelerators;
     bool FOperationRunning = false;
+    std::optional<TCheckReport> FLastReport;
 };
 
 extern TPOP3ExcercizerForm* POP3ExcercizerForm;

@@ -39,6 +39,11 @@ String TokenFileUnreadable(const String& FileName)
     return "*** The token file " + FileName + " cannot be read: no token is sent ***";
 }
 
+String NoReport()
+{
+    return "*** No server check has run yet: there is no report to save ***";
+}
+
 void Save(const String& Text, const String& FileName)
 {
     if (!WriteWholeFile(Text, FileName)) throw Exception(Format("Cannot save the transcript to %s", {FileName}));

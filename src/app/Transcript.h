@@ -20,6 +20,8 @@ String StatLine(int64_t MsgCount, int64_t MsgSize);
 String SessionChange(const String& From, const String& To);
 // The host's token file, named in the settings, cannot be read: no token is sent.
 String TokenFileUnreadable(const String& FileName);
+// Save Report before any check has made one.
+String NoReport();
 
 // Writes Text to FileName whole or not at all (WriteWholeFile). Exception "Cannot save the
 // transcript to <name>" when it cannot.

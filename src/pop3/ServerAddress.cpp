@@ -54,3 +54,9 @@ TServerAddress ParseServerAddress(const String& Typed)
     address.Port = colon == String::npos ? defaultPort : rest.substr(colon + 1);
     return address;
 }
+
+String ServerUrl(const String& Host, const String& Port, TPop3Security Security)
+{
+    const String host = Host.find(':') == String::npos ? Host : "[" + Host + "]";
+    return String(Security == pop3Tls ? "pop3s://" : "pop3://") + host + ":" + (Port == "pop3" ? "110" : Port);
+}

@@ -17,3 +17,6 @@ struct TServerAddress {
 // address is written with a port) as "pop3://" would take them; anything else is a host name,
 // taken as typed.
 TServerAddress ParseServerAddress(const String& Typed);
+// The URL that names a server in reports: "pop3s://host:995", "pop3://[::1]:110" (STLS too is
+// "pop3://"; the service "pop3" by its number).
+String ServerUrl(const String& Host, const String& Port, TPop3Security Security);

@@ -24,12 +24,6 @@ bool MethodNamed(const String& Name, TPop3LogInMethod& Method)
     return false;
 }
 
-String ServerName(const TServerAddress& Address)
-{
-    const String host = Address.Host.find(':') == String::npos ? Address.Host : "[" + Address.Host + "]";
-    return String(Address.Security == pop3Tls ? "pop3s://" : "pop3://") + host + ":" + Address.Port;
-}
-
 String TakeServer(const String& Typed, TCheckArguments& Out)
 {
     // Said without the URL itself: it may hold a password.
@@ -41,10 +35,10 @@ String TakeServer(const String& Typed, TCheckArguments& Out)
     if (!address.Url) address = ParseServerAddress("pop3://" + Typed);
     if (address.Host.empty()) return "no host in " + Typed;
     if (address.Host.find('/') != String::npos) return "nothing may follow the host and port in " + Typed;
-    if (address.Port == "pop3") address.Port = "110";
     int32_t port = 0;
-    if (!TryStrToInt(address.Port, port) || port < 1 || port > 65535) return "no port number in " + Typed;
-    Out.Server = ServerName(address);
+    if (address.Port != "pop3" && (!TryStrToInt(address.Port, port) || port < 1 || port > 65535))
+        return "no port number in " + Typed;
+    Out.Server = ServerUrl(address.Host, address.Port, address.Security);
     return "";
 }
 

@@ -15,6 +15,8 @@
 #include "app/PopTst1.h"
 #include "app/Settings.h"
 #include "caption/VexaCap.h"
+#include "check/CheckCatalog.h"
+#include "check/ReportFormat.h"
 #include "classlib/IniFiles.h"
 #include "classlib/Application.h"
 #include "classlib/Button.h"
@@ -473,7 +475,8 @@ TEST_F(WindowTest, AClickOrAMenuCommandDuringAWaitRunsNothing)
         PostMessageA(del, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
         PostMessageA(del, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
         for (WPARAM command : {TPOP3ExcercizerForm::cmClearTranscript, TPOP3ExcercizerForm::cmMessageCount,
-                               TPOP3ExcercizerForm::cmSaveMessage, TPOP3ExcercizerForm::cmShowTimings})
+                               TPOP3ExcercizerForm::cmSaveMessage, TPOP3ExcercizerForm::cmShowTimings,
+                               TPOP3ExcercizerForm::cmCheckServer, TPOP3ExcercizerForm::cmSaveReport})
             PostMessageA(window, WM_SYSCOMMAND, command, 0);
         Sleep(200);
         peer.Release();
@@ -486,8 +489,13 @@ TEST_F(WindowTest, AClickOrAMenuCommandDuringAWaitRunsNothing)
     EXPECT_TRUE(peer.Failures().empty());
     EXPECT_EQ(form->InfoLabel->Caption(), "Pass ok");
     EXPECT_EQ(Transcript().front(), "Connected with POP3 server");  // not cleared
-    for (const String& line : Transcript()) EXPECT_EQ(line.find("DELE"), String::npos) << line;
+    for (const String& line : Transcript()) {
+        EXPECT_EQ(line.find("DELE"), String::npos) << line;
+        EXPECT_NE(line.rfind("Check of ", 0), 0u) << line;
+        EXPECT_NE(line, "*** No server check has run yet: there is no report to save ***");
+    }
     EXPECT_FALSE(form->Pop3Client->ShowTimings());
+    EXPECT_EQ(form->LastReport(), nullptr);
 }
 
 // Between two lines of a listing the client lets the window handle its messages; a click
@@ -1169,6 +1177,62 @@ TEST_F(WindowTest, SaveMessageWritesTheMessageWholeOrNotAtAll)
     EXPECT_FALSE(exists(nowhere));
     EXPECT_FALSE(exists(nowhere + ".part"));
     RunButton(form->DisconnectButton, "Quit ok");
+}
+
+// Check Server runs the check with what the fields say, as the buttons run their commands, and
+// puts its report into the transcript; Save Report writes that report's page.
+TEST_F(WindowTest, CheckServerPutsItsReportInTheTranscriptAndSaveReportWritesItsPage)
+{
+    HMENU menu = GetSystemMenu(form->Handle(), FALSE);
+    char text[64] = {};
+    ASSERT_GT(GetMenuStringA(menu, TPOP3ExcercizerForm::cmCheckServer, text, sizeof text, MF_BYCOMMAND), 0);
+    EXPECT_STREQ(text, "Chec&k Server...\tCtrl+K");
+    ASSERT_GT(GetMenuStringA(menu, TPOP3ExcercizerForm::cmSaveReport, text, sizeof text, MF_BYCOMMAND), 0);
+    EXPECT_STREQ(text, "Sa&ve Report...\tCtrl+H");
+
+    // Before a check there is nothing to save, and no dialog asks where.
+    SetFocus(form->HostEdit->Handle());
+    Keyboard::Chord({VK_CONTROL, 'H'});
+    const String none = "*** No server check has run yet: there is no report to save ***";
+    EXPECT_TRUE(PumpUntil([&] { return !Transcript().empty() && Transcript().back() == none; }, 3000));
+
+    TypeInto(form->HostEdit, kPop3Host);
+    TypeInto(form->UserNameEdit, kPop3Secure.user);
+    TypeInto(form->PassWordEdit, kPop3Secure.pass);
+    const size_t before = Transcript().size();
+    form->InfoLabel->SetCaption("");
+    Keyboard::Chord({VK_CONTROL, 'K'});
+    ASSERT_TRUE(PumpUntil([&] { return EndsWith(form->InfoLabel->Caption(), " ok") ||
+                                        EndsWith(form->InfoLabel->Caption(), " failed"); }, 300000));
+    EXPECT_EQ(form->InfoLabel->Caption(), "Check Server ok");
+    const TCheckReport* report = form->LastReport();
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->Server, "pop3://127.0.0.1:110");
+    EXPECT_TRUE(report->Reachable);
+    const auto logIn = std::find_if(report->Results.begin(), report->Results.end(),
+                                    [](const TCheckResult& r) { return r.Name == Checks::LogIn.Name; });
+    ASSERT_NE(logIn, report->Results.end());
+    EXPECT_EQ(logIn->Verdict, TCheckVerdict::Pass) << logIn->Detail;
+    ExpectTranscriptFrom(before, ReportTextLines(*report));
+    for (const String& line : Transcript()) EXPECT_EQ(line.find(kPop3Secure.pass), String::npos) << line;
+
+    char folder[MAX_PATH];
+    GetTempPathA(MAX_PATH, folder);
+    auto exists = [](const String& name) { return GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES; };
+    const String file = String(folder) + "varnel-report.html";
+    DeleteFileA(file.c_str());
+    form->SaveReport(file);
+    std::ifstream saved(file, std::ios::binary);
+    const std::string page{std::istreambuf_iterator<char>(saved), std::istreambuf_iterator<char>()};
+    saved.close();
+    EXPECT_EQ(page, ReportHtml(*report));
+    EXPECT_FALSE(exists(file + ".part"));
+    DeleteFileA(file.c_str());
+
+    const String nowhere = String(folder) + "no-such-folder\\report.html";
+    EXPECT_EQ(ErrorOf([&] { form->SaveReport(nowhere); }), "Cannot save the report to " + nowhere);
+    EXPECT_FALSE(exists(nowhere));
+    EXPECT_FALSE(exists(nowhere + ".part"));
 }
 
 }  // namespace

@@ -18,10 +18,10 @@ TEST(CheckArguments, TheServerAsTheReportNamesItAndWhereToConnect)
     const TCase cases[] = {
         {"pop3s://mail.example", "pop3s://mail.example:995", "mail.example", "995", pop3Tls},
         {"pop3s://mail.example:1995/", "pop3s://mail.example:1995", "mail.example", "1995", pop3Tls},
-        {"pop3://mail.example", "pop3://mail.example:110", "mail.example", "110", pop3Plain},
-        {"mail.example", "pop3://mail.example:110", "mail.example", "110", pop3Plain},
+        {"pop3://mail.example", "pop3://mail.example:110", "mail.example", "pop3", pop3Plain},
+        {"mail.example", "pop3://mail.example:110", "mail.example", "pop3", pop3Plain},
         {"pop3s://[::1]:2995", "pop3s://[::1]:2995", "::1", "2995", pop3Tls},
-        {"[::1]", "pop3://[::1]:110", "::1", "110", pop3Plain},
+        {"[::1]", "pop3://[::1]:110", "::1", "pop3", pop3Plain},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.typed);
