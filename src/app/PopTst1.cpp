@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "app/CommandDialog.h"
-#include "app/ServerAddress.h"
 #include "app/Settings.h"
 #include "app/Transcript.h"
 #include "caption/VexaCap.h"
@@ -20,6 +19,7 @@
 #include "classlib/Registration.h"
 #include "classlib/SysUtils.h"
 #include "pop3/Pop3Cli.h"
+#include "pop3/ServerAddress.h"
 #include "sasl/SaslMechanism.h"
 #include "wait/Wait.h"
 

@@ -1,7 +1,5 @@
 #include "app/Transcript.h"
 
-#include <windows.h>
-
 namespace Transcript {
 
 namespace {
@@ -41,19 +39,7 @@ String TokenFileUnreadable(const String& FileName)
 
 void Save(const String& Text, const String& FileName)
 {
-    // Written beside the target first, so that a failure leaves no half of it under its name.
-    const String part = FileName + ".part";
-    HANDLE file = CreateFileA(part.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    DWORD written = 0;
-    bool ok = file != INVALID_HANDLE_VALUE &&
-              WriteFile(file, Text.data(), static_cast<DWORD>(Text.size()), &written, nullptr) &&
-              written == Text.size();
-    if (file != INVALID_HANDLE_VALUE) ok = CloseHandle(file) && ok;
-    ok = ok && MoveFileExA(part.c_str(), FileName.c_str(), MOVEFILE_REPLACE_EXISTING);
-    if (!ok) {
-        DeleteFileA(part.c_str());
-        throw Exception(Format("Cannot save the transcript to %s", {FileName}));
-    }
+    if (!SaveWholeFile(FileName, Text)) throw Exception(Format("Cannot save the transcript to %s", {FileName}));
 }
 
 }  // namespace Transcript

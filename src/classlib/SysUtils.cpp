@@ -1,5 +1,7 @@
 #include "classlib/SysUtils.h"
 
+#include <windows.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
@@ -124,4 +126,18 @@ bool SameText(const String& a, const String& b)
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
                return std::tolower(x) == std::tolower(y);
            });
+}
+
+bool SaveWholeFile(const String& FileName, const String& Content)
+{
+    const String part = FileName + ".part";
+    HANDLE file = CreateFileA(part.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    bool ok = WriteFile(file, Content.data(), static_cast<DWORD>(Content.size()), &written, nullptr) &&
+              written == Content.size();
+    ok = CloseHandle(file) && ok;
+    ok = ok && MoveFileExA(part.c_str(), FileName.c_str(), MOVEFILE_REPLACE_EXISTING);
+    if (!ok) DeleteFileA(part.c_str());
+    return ok;
 }

@@ -66,6 +66,10 @@ int32_t LeadingNumber(const String& text);
 // Equal but for the case of ASCII letters, as identifiers compare.
 bool SameText(const String& a, const String& b);
 
+// Writes Content to FileName whole or not at all: into a file beside it first, then renamed
+// over it, so that a failure leaves no half of it under the name. False when it cannot.
+bool SaveWholeFile(const String& FileName, const String& Content);
+
 // Trimming removes spaces and control characters, as the class library always has.
 String Trim(const String& s);
 String TrimLeft(const String& s);

@@ -107,8 +107,9 @@ String TCertificateCheck::UseCAFile(const String& FileName)
     return "";
 }
 
-String TCertificateCheck::Verify(PCCERT_CONTEXT Certificate, const String& ServerName) const
+String TCertificateCheck::Verify(PCCERT_CONTEXT Certificate, const String& ServerName, bool* ChainComplete) const
 {
+    if (ChainComplete) *ChainComplete = false;
     if (!Certificate) return "the server sent no certificate";
     CERT_CHAIN_PARA chainPara = {};
     chainPara.cbSize = sizeof chainPara;
@@ -126,6 +127,7 @@ String TCertificateCheck::Verify(PCCERT_CONTEXT Certificate, const String& Serve
     policy.pvExtraPolicyPara = &ssl;
     CERT_CHAIN_POLICY_STATUS status = {};
     status.cbSize = sizeof status;
+    if (ChainComplete) *ChainComplete = !(chain->TrustStatus.dwErrorStatus & CERT_TRUST_IS_PARTIAL_CHAIN);
     String problem;
     if (!CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, chain, &policy, &status))
         problem = "the certificate cannot be checked (" + Hex(GetLastError()) + ")";
@@ -137,6 +139,16 @@ String TCertificateCheck::Verify(PCCERT_CONTEXT Certificate, const String& Serve
         problem = ChainProblem(chain->TrustStatus.dwErrorStatus);
     CertFreeCertificateChain(chain);
     return problem;
+}
+
+String CertificateSubject(PCCERT_CONTEXT Certificate)
+{
+    return NameOf(Certificate, 0);
+}
+
+String CertificateIssuer(PCCERT_CONTEXT Certificate)
+{
+    return NameOf(Certificate, CERT_NAME_ISSUER_FLAG);
 }
 
 String Sha256Fingerprint(PCCERT_CONTEXT Certificate)
@@ -151,6 +163,6 @@ String CertificateText(PCCERT_CONTEXT Certificate)
     FileTimeToSystemTime(&Certificate->pCertInfo->NotAfter, &expiry);
     char date[32];
     wsprintfA(date, "%04u-%02u-%02u", expiry.wYear, expiry.wMonth, expiry.wDay);
-    return "subject " + NameOf(Certificate, 0) + ", issuer " + NameOf(Certificate, CERT_NAME_ISSUER_FLAG) +
+    return "subject " + CertificateSubject(Certificate) + ", issuer " + CertificateIssuer(Certificate) +
            ", expires " + date + ", SHA-256 " + Sha256Fingerprint(Certificate);
 }

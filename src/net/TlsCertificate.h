@@ -17,14 +17,18 @@ public:
     // The certificates of a PEM file become this check's roots, in place of the machine's: a
     // private CA trusted for this client only, nothing written anywhere. "" or what went wrong.
     String UseCAFile(const String& FileName);
-    // "" when the certificate checks out for ServerName, otherwise which check failed.
-    String Verify(PCCERT_CONTEXT Certificate, const String& ServerName) const;
+    // "" when the certificate checks out for ServerName, otherwise which check failed; with
+    // ChainComplete, whether the chain reaches a root with no certificate missing.
+    String Verify(PCCERT_CONTEXT Certificate, const String& ServerName, bool* ChainComplete = nullptr) const;
 
 private:
     HCERTSTORE FRoots = nullptr;
     HCERTCHAINENGINE FEngine = nullptr;
 };
 
+// The subject's and the issuer's names as people read them ("localhost", "Varnel Test Root").
+String CertificateSubject(PCCERT_CONTEXT Certificate);
+String CertificateIssuer(PCCERT_CONTEXT Certificate);
 // "AB:CD:..." over the certificate's DER bytes.
 String Sha256Fingerprint(PCCERT_CONTEXT Certificate);
 // Subject, issuer, expiry and fingerprint, for the transcript.

@@ -62,6 +62,12 @@ String ExchangeName(ALG_ID exchange)
     }
 }
 
+bool ConnectionInfo(const CtxtHandle& Context, bool HaveContext, SecPkgContext_ConnectionInfo& Info)
+{
+    auto* context = const_cast<CtxtHandle*>(&Context);
+    return HaveContext && Sspi()->QueryContextAttributesA(context, SECPKG_ATTR_CONNECTION_INFO, &Info) == SEC_E_OK;
+}
+
 }  // namespace
 
 TTlsSession::TTlsSession(const String& ServerName) : FServerName(ServerName)
@@ -259,11 +265,20 @@ String TTlsSession::Shutdown()
     return output;
 }
 
-String TTlsSession::ConnectionText() const
+String TTlsSession::ProtocolText() const
 {
     SecPkgContext_ConnectionInfo info = {};
-    auto* context = const_cast<CtxtHandle*>(&FContext);
-    if (Sspi()->QueryContextAttributesA(context, SECPKG_ATTR_CONNECTION_INFO, &info) != SEC_E_OK) return "TLS";
-    return ProtocolName(info.dwProtocol) + ", " + CipherName(info.aiCipher, info.dwCipherStrength) + ", " +
-           ExchangeName(info.aiExch);
+    return ConnectionInfo(FContext, FHaveContext, info) ? ProtocolName(info.dwProtocol) : "";
+}
+
+String TTlsSession::CipherText() const
+{
+    SecPkgContext_ConnectionInfo info = {};
+    return ConnectionInfo(FContext, FHaveContext, info) ? CipherName(info.aiCipher, info.dwCipherStrength) + ", " + ExchangeName(info.aiExch) : "";
+}
+
+String TTlsSession::ConnectionText() const
+{
+    const String protocol = ProtocolText();
+    return protocol.empty() ? "TLS" : protocol + ", " + CipherText();
 }

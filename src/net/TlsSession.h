@@ -44,7 +44,11 @@ public:
     const String& ErrorText() const { return FErrorText; }
     // The server's certificate, with the other certificates it sent in its store; owned here.
     PCCERT_CONTEXT PeerCertificate() const { return FPeerCertificate; }
-    // "TLS 1.2, AES 256 GCM, ECDHE" for the transcript.
+    // "TLS 1.2"
+    String ProtocolText() const;
+    // "AES 256, ECDHE": the cipher and the key exchange.
+    String CipherText() const;
+    // "TLS 1.2, AES 256, ECDHE" for the transcript.
     String ConnectionText() const;
 
 private:

@@ -22,6 +22,7 @@
 #include "net/ReceiveBuffer.h"
 #include "net/SocketAddress.h"
 #include "net/TlsCertificate.h"
+#include "net/TlsFacts.h"
 #include "net/TlsSession.h"
 
 class TCustomWait;
@@ -150,6 +151,8 @@ public:
     bool TlsActive() const { return FTlsState == wsTlsEstablished; }
     // Protocol, cipher and the server's certificate, once TlsActive.
     String TlsDescription() const;
+    // The last handshake's facts on this connection (see TlsFacts.h).
+    const TTlsFacts& TlsFacts() const { return FTlsFacts; }
     // Protocol, cipher and key exchange ("TLS 1.2, AES 256 GCM, ECDHE"), once TlsActive.
     String TlsConnectionText() const;
     // Milliseconds the last TLS handshake took, from its hello to the certificate checked; -1
@@ -300,6 +303,7 @@ protected:
     std::unique_ptr<TTlsSession> FTls;
     TSocketTlsState FTlsState = wsTlsNone;
     String FTlsError;
+    TTlsFacts FTlsFacts;
     std::vector<char> FCipherSpace;
     TStopwatch FTlsHandshakeClock;
     double FTlsHandshakeTime = -1;

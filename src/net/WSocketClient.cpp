@@ -172,6 +172,7 @@ void TCustomWSocket::Connect()
     }
     // Nothing of an earlier connection's TLS belongs to this one.
     SetTlsState(wsTlsNone);
+    FTlsFacts = TTlsFacts();
     FConnectFailures.clear();
     FAttempt = 0;
     FConnectDeadline = GetTickCount() + static_cast<DWORD>(FConnectTimeout) * 1000;

@@ -63,10 +63,13 @@ void TCustomWSocket::TlsEstablished()
 {
     TCertificateCheck check;
     String problem = FTlsCAFile.empty() ? "" : check.UseCAFile(FTlsCAFile);
-    if (problem.empty()) problem = check.Verify(FTls->PeerCertificate(), FHostText);
-    const String fingerprint = FTls->PeerCertificate() ? Sha256Fingerprint(FTls->PeerCertificate()) : "";
-    if (!problem.empty() && (FTlsTrustedFingerprint.empty() || fingerprint != FTlsTrustedFingerprint)) {
-        FailTls("certificate refused: " + problem + " (SHA-256 " + fingerprint + ")");
+    bool chainComplete = false;
+    if (problem.empty()) problem = check.Verify(FTls->PeerCertificate(), FHostText, &chainComplete);
+    FTlsFacts = TlsFactsOf(*FTls);
+    FTlsFacts.CertificateError = problem;
+    FTlsFacts.ChainComplete = chainComplete;
+    if (!problem.empty() && (FTlsTrustedFingerprint.empty() || FTlsFacts.Fingerprint != FTlsTrustedFingerprint)) {
+        FailTls("certificate refused: " + problem + " (SHA-256 " + FTlsFacts.Fingerprint + ")");
         return;
     }
     SetTlsState(wsTlsEstablished);

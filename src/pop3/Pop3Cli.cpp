@@ -244,6 +244,11 @@ bool TPop3Client::FailReceiveTimeout()
     return false;
 }
 
+const TTlsFacts& TPop3Client::TlsFacts() const
+{
+    return FWSocket->TlsFacts();
+}
+
 String TPop3Client::AnsweringAddress() const
 {
     if (FWSocket->AddressCount() < 2) return "";

@@ -9,6 +9,7 @@
 
 #include "classlib/Classes.h"
 #include "classlib/Stopwatch.h"
+#include "net/TlsFacts.h"
 #include "pop3/Pop3Commands.h"
 #include "sasl/SaslMechanism.h"
 
@@ -190,6 +191,8 @@ public:
     const String& TimeStamp() const { return FTimeStamp; }
     // What CAPA listed in this session, a capability a line.
     const TStringList& Capabilities() const { return FCapabilities; }
+    // What the TLS handshake of this connection gave; Established false when it had none.
+    const TTlsFacts& TlsFacts() const;
 
     TPop3Display OnDisplay;
     TNotifyEvent OnMessageBegin;

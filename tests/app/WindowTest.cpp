@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "app/PopTst1.h"
-#include "app/ServerAddress.h"
 #include "app/Settings.h"
 #include "caption/VexaCap.h"
 #include "classlib/IniFiles.h"
@@ -537,43 +536,6 @@ TEST_F(WindowTest, AMessagePostedDuringAListingIsHandledBeforeItEnds)
         expected.push_back("MsgNum = " + IntToStr(i) + "       MsgSize = " + IntToStr(1000 + i));
     expected.push_back("*** List End ***");
     EXPECT_EQ(Transcript(), expected);
-}
-
-TEST(ServerAddress, AHostAsTypedOrAPop3Url)
-{
-    struct TCase {
-        const char* typed;
-        const char* host;
-        const char* port;
-        TPop3Security security;
-        bool url;
-    };
-    const TCase cases[] = {
-        {"mail.example", "mail.example", "", pop3Plain, false},
-        {"", "", "", pop3Plain, false},
-        {"pop3s://mail.example", "mail.example", "995", pop3Tls, true},
-        {"pop3s://mail.example:1995", "mail.example", "1995", pop3Tls, true},
-        {"POP3S://Mail.Example/", "Mail.Example", "995", pop3Tls, true},
-        {"pop3://mail.example", "mail.example", "pop3", pop3Plain, true},
-        {"pop3://10.0.0.7:2110", "10.0.0.7", "2110", pop3Plain, true},
-        {"pop3s://", "", "995", pop3Tls, true},
-        {"imap://mail.example", "imap://mail.example", "", pop3Plain, false},
-        {"[2001:db8::1]", "2001:db8::1", "pop3", pop3Plain, true},
-        {"[::1]:110", "::1", "110", pop3Plain, true},
-        {"pop3s://[::1]:995", "::1", "995", pop3Tls, true},
-        {"pop3://[::1]", "::1", "pop3", pop3Plain, true},
-        {"pop3s://[2001:db8::7]/", "2001:db8::7", "995", pop3Tls, true},
-        {"[::1]x", "[::1]x", "", pop3Plain, false},
-        {"[::1]:", "[::1]:", "", pop3Plain, false},
-    };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.typed);
-        TServerAddress a = ParseServerAddress(c.typed);
-        EXPECT_EQ(a.Host, c.host);
-        EXPECT_EQ(a.Port, c.port);
-        EXPECT_EQ(a.Security, c.security);
-        EXPECT_EQ(a.Url, c.url);
-    }
 }
 
 // The settings as one value: what Save writes, Load reads back; hosts by name in any case.

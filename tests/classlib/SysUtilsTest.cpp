@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <windows.h>
+
+#include <fstream>
+#include <sstream>
 
 #include "classlib/SysUtils.h"
 
@@ -89,6 +93,40 @@ TEST(Trim, RemovesSpacesAndControlCharacters)
     EXPECT_EQ("a ", TrimLeft("  a "));
     EXPECT_EQ("  a", TrimRight("  a \r"));
     EXPECT_EQ("", Trim("   "));
+}
+
+String ReadWhole(const String& FileName)
+{
+    std::ifstream file(FileName, std::ios::binary);
+    std::stringstream all;
+    all << file.rdbuf();
+    return all.str();
+}
+
+// A file written whole replaces the one before it; one that cannot be written leaves that one as
+// it was, and nothing beside it.
+TEST(SaveWholeFile, ReplacesTheFileWholeOrLeavesItAsItWas)
+{
+    char folder[MAX_PATH];
+    GetTempPathA(MAX_PATH, folder);
+    const String file = String(folder) + "varnel-whole.txt";
+    ASSERT_TRUE(SaveWholeFile(file, "before\r\n"));
+    const String bytes("\0\r\n\xff after", 11);
+    ASSERT_TRUE(SaveWholeFile(file, bytes));
+    EXPECT_EQ(ReadWhole(file), bytes);
+
+    // Where the file beside it should go, a folder stands: the write cannot begin.
+    const String part = file + ".part";
+    ASSERT_TRUE(CreateDirectoryA(part.c_str(), nullptr));
+    EXPECT_FALSE(SaveWholeFile(file, "lost"));
+    RemoveDirectoryA(part.c_str());
+    EXPECT_EQ(ReadWhole(file), bytes);
+    EXPECT_EQ(GetFileAttributesA(part.c_str()), INVALID_FILE_ATTRIBUTES);
+    DeleteFileA(file.c_str());
+
+    const String nowhere = String(folder) + "no-such-folder\\whole.txt";
+    EXPECT_FALSE(SaveWholeFile(nowhere, "lost"));
+    EXPECT_EQ(GetFileAttributesA(nowhere.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // TWSocket over TLS, against openssl's servers (each sends every line back reversed) and the
 // scripted peer for servers that are no TLS servers at all.
+#include <cmath>
+
 #include "SocketTestKit.h"
 #include "support/TlsServer.h"
 
@@ -72,6 +74,92 @@ TEST_F(TlsSocketTest, ARefusedCertificateEndsTheConnectionWithItsReason)
         EXPECT_EQ(socket->State(), wsClosed);
         EXPECT_EQ(socket->TlsError().rfind(c.reason, 0), 0u) << socket->TlsError();
     }
+}
+
+// Whole days from now to midnight UTC at the start of Day.
+int DaysUntil(WORD Year, WORD Month, WORD Day)
+{
+    SYSTEMTIME end = {};
+    end.wYear = Year;
+    end.wMonth = Month;
+    end.wDay = Day;
+    FILETIME endTime = {}, now = {};
+    SystemTimeToFileTime(&end, &endTime);
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER a, b;
+    a.LowPart = endTime.dwLowDateTime;
+    a.HighPart = endTime.dwHighDateTime;
+    b.LowPart = now.dwLowDateTime;
+    b.HighPart = now.dwHighDateTime;
+    const double days = (static_cast<double>(a.QuadPart) - static_cast<double>(b.QuadPart)) / 864000000000.0;
+    return static_cast<int>(std::floor(days));
+}
+
+// What each handshake gave, also for a certificate that was then refused; the facts of one
+// connection are gone with the next one.
+TEST_F(TlsSocketTest, TheFactsOfEachHandshakeAreKeptUntilTheNextConnection)
+{
+    struct TCase {
+        const char* server;
+        const char* error;  // the start of CertificateError
+        bool chainComplete;
+        const char* keyAlgorithm;
+        int keyBits;
+        const char* issuer;
+    };
+    const TCase cases[] = {
+        {"good", "", true, "RSA", 2048, "Varnel Test Root"},
+        {"chain", "", true, "RSA", 2048, "Varnel Test Intermediate"},
+        {"ec", "", true, "ECDSA", 384, "Varnel Test Root"},
+        {"expired", "the certificate has expired", true, "RSA", 2048, "Varnel Test Root"},
+        {"partial", "the certificate's chain is incomplete", false, "RSA", 2048, "Varnel Test Intermediate"},
+        {"other-name", "the certificate is not for the name localhost", true, "RSA", 2048, "Varnel Test Root"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.server);
+        auto socket = TlsSocket(TlsServerPort(c.server));
+        socket->Connect();
+        socket->Wait(10, wsConnected);
+        const bool refused = *c.error != '\0';
+        EXPECT_EQ(socket->State(), refused ? wsClosed : wsConnected) << socket->TlsError();
+        const TTlsFacts& facts = socket->TlsFacts();
+        EXPECT_TRUE(facts.Established);
+        EXPECT_EQ(facts.Protocol.rfind("TLS 1.", 0), 0u) << facts.Protocol;
+        EXPECT_EQ(socket->TlsDescription().rfind(facts.Protocol + ", " + facts.Cipher, 0), refused ? String::npos : 0u);
+        EXPECT_EQ(facts.CertificateError.rfind(c.error, 0), 0u) << facts.CertificateError;
+        EXPECT_EQ(refused, !facts.CertificateError.empty());
+        EXPECT_EQ(facts.ChainComplete, c.chainComplete);
+        EXPECT_EQ(facts.KeyAlgorithm, c.keyAlgorithm);
+        EXPECT_EQ(facts.KeyBits, c.keyBits);
+        EXPECT_EQ(facts.SignatureAlgorithm, "sha256RSA");
+        EXPECT_EQ(facts.Issuer, c.issuer);
+        EXPECT_EQ(facts.Subject, String(c.server) == "other-name" ? "other.example" : "localhost");
+        // 825 days from the making of the test certificates; the expired one's end is fixed.
+        if (String(c.server) == "expired") {
+            EXPECT_EQ(facts.DaysToExpiry, DaysUntil(2020, 12, 31));
+        } else {
+            EXPECT_TRUE(facts.DaysToExpiry >= 0 && facts.DaysToExpiry <= 825) << facts.DaysToExpiry;
+        }
+        if (refused) {
+            EXPECT_NE(socket->TlsError().find("(SHA-256 " + facts.Fingerprint + ")"), String::npos);
+        }
+        socket->Close();
+    }
+
+    TScriptedPeer plain({Send("+OK plain\r\n"), Pause(300)});
+    auto socket = TlsSocket(TlsServerPort("good"));
+    socket->Connect();
+    ASSERT_TRUE(socket->Wait(10, wsConnected));
+    ASSERT_TRUE(socket->TlsFacts().Established);
+    socket->Close();
+    socket->SetUseTls(false);
+    socket->SetProto("tcp");
+    socket->SetPort(plain.PortText());
+    socket->SetAddr("127.0.0.1");
+    socket->Connect();
+    ASSERT_TRUE(socket->Wait(10, wsConnected));
+    EXPECT_FALSE(socket->TlsFacts().Established);
+    EXPECT_EQ(socket->TlsFacts().Fingerprint, "");
 }
 
 TEST_F(TlsSocketTest, APinnedFingerprintAcceptsThatCertificateOnly)

@@ -87,6 +87,8 @@ TEST_F(Pop3TlsTest, ASessionOverTlsShowsTheSameTranscriptWithItsTlsLine)
             ASSERT_TRUE(client->Top()) << client->ErrorMessage();
         }
         ASSERT_TRUE(client->Quit());
+        // What the handshake gave stays readable after the session.
+        EXPECT_EQ(client->TlsFacts().Established, security != pop3Plain);
         if (security == pop3Plain) {
             plain = WithoutTls();
             ASSERT_NE(std::find(plain.begin(), plain.end(), "| .x"), plain.end());  // unstuffed
@@ -96,7 +98,9 @@ TEST_F(Pop3TlsTest, ASessionOverTlsShowsTheSameTranscriptWithItsTlsLine)
         ASSERT_GT(transcript.size(), tlsLine);
         EXPECT_EQ(transcript[tlsLine].rfind("TLS: TLS 1.", 0), 0u) << transcript[tlsLine];
         EXPECT_NE(transcript[tlsLine].find("; subject localhost, issuer Varnel Test Root, expires "), String::npos);
-        EXPECT_NE(transcript[tlsLine].find(", SHA-256 "), String::npos);
+        EXPECT_NE(transcript[tlsLine].find(", SHA-256 " + client->TlsFacts().Fingerprint), String::npos);
+        EXPECT_EQ(transcript[tlsLine].rfind("TLS: " + client->TlsFacts().Protocol + ", " + client->TlsFacts().Cipher, 0), 0u);
+        EXPECT_EQ(client->TlsFacts().CertificateError, "");
         if (security == pop3StartTls) {
             EXPECT_EQ(transcript[2], "> STLS");
         }

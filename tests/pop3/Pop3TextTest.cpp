@@ -2,6 +2,7 @@
 
 #include "pop3/Pop3Commands.h"
 #include "pop3/Pop3Text.h"
+#include "pop3/ServerAddress.h"
 
 namespace {
 
@@ -258,6 +259,43 @@ TEST(Pop3Text, ExtractUidlTakesTheNumberAndTheId)
 TEST(Pop3Text, ApopDigestIsTheHexMd5OfTimeStampAndPassword)
 {
     EXPECT_EQ(ApopDigest("<1896.697170952@dbc.mtview.ca.us>", "tanstaaf"), "c4c9334bac560ecc979e58001b3e22fb");
+}
+
+TEST(ServerAddress, AHostAsTypedOrAPop3Url)
+{
+    struct TCase {
+        const char* typed;
+        const char* host;
+        const char* port;
+        TPop3Security security;
+        bool url;
+    };
+    const TCase cases[] = {
+        {"mail.example", "mail.example", "", pop3Plain, false},
+        {"", "", "", pop3Plain, false},
+        {"pop3s://mail.example", "mail.example", "995", pop3Tls, true},
+        {"pop3s://mail.example:1995", "mail.example", "1995", pop3Tls, true},
+        {"POP3S://Mail.Example/", "Mail.Example", "995", pop3Tls, true},
+        {"pop3://mail.example", "mail.example", "pop3", pop3Plain, true},
+        {"pop3://10.0.0.7:2110", "10.0.0.7", "2110", pop3Plain, true},
+        {"pop3s://", "", "995", pop3Tls, true},
+        {"imap://mail.example", "imap://mail.example", "", pop3Plain, false},
+        {"[2001:db8::1]", "2001:db8::1", "pop3", pop3Plain, true},
+        {"[::1]:110", "::1", "110", pop3Plain, true},
+        {"pop3s://[::1]:995", "::1", "995", pop3Tls, true},
+        {"pop3://[::1]", "::1", "pop3", pop3Plain, true},
+        {"pop3s://[2001:db8::7]/", "2001:db8::7", "995", pop3Tls, true},
+        {"[::1]x", "[::1]x", "", pop3Plain, false},
+        {"[::1]:", "[::1]:", "", pop3Plain, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.typed);
+        TServerAddress a = ParseServerAddress(c.typed);
+        EXPECT_EQ(a.Host, c.host);
+        EXPECT_EQ(a.Port, c.port);
+        EXPECT_EQ(a.Security, c.security);
+        EXPECT_EQ(a.Url, c.url);
+    }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "app/ServerAddress.h"
+#include "pop3/ServerAddress.h"
 
 #include <cctype>
 

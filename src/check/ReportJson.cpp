@@ -1,0 +1,48 @@
+#include "check/ReportFormat.h"
+
+#include <cstdio>
+
+namespace {
+
+String Quoted(const String& Text)
+{
+    String out = "\"";
+    for (size_t at = 0; at < Text.size();) {
+        const auto byte = static_cast<unsigned char>(Text[at]);
+        const size_t length = Utf8SequenceLength(Text, at);
+        if (byte == '"' || byte == '\\') {
+            out += '\\';
+            out += Text[at];
+        } else if (length > 1 || (length == 1 && byte >= 0x20)) {
+            out.append(Text, at, length);
+        } else {
+            // A control character, or a byte that is no UTF-8: the character of its number.
+            char code[8];
+            std::snprintf(code, sizeof code, "\\u%04X", byte);
+            out += code;
+        }
+        at += length ? length : 1;
+    }
+    return out + "\"";
+}
+
+}  // namespace
+
+String ReportJson(const TCheckReport& Report)
+{
+    String json = "{\n  \"server\": " + Quoted(Report.Server) + ",\n  \"startedAt\": " + Quoted(Report.StartedAt) +
+                  ",\n  \"reachable\": " + (Report.Reachable ? "true" : "false") + ",\n  \"verdict\": " +
+                  Quoted(CheckVerdictText(Report.Worst())) + ",\n  \"exitCode\": " + IntToStr(Report.ExitCode()) +
+                  ",\n  \"summary\": " + Quoted(ReportSummary(Report)) + ",\n  \"results\": [";
+    const char* separator = "\n";
+    for (const TCheckResult& result : Report.Results) {
+        json += separator;
+        separator = ",\n";
+        json += "    {\"group\": " + Quoted(result.Group) + ", \"name\": " + Quoted(result.Name) +
+                ", \"verdict\": " + Quoted(CheckVerdictText(result.Verdict)) + ", \"detail\": " +
+                Quoted(result.Detail) + ", \"rfc\": " + Quoted(result.Rfc) + ", \"evidence\": [";
+        for (size_t i = 0; i < result.Evidence.size(); ++i) json += (i ? ", " : "") + Quoted(result.Evidence[i]);
+        json += "]}";
+    }
+    return json + (Report.Results.empty() ? "]\n}\n" : "\n  ]\n}\n");
+}

@@ -1,0 +1,30 @@
+#include "check/ReportFormat.h"
+
+
+namespace {
+
+// A terminal takes control characters as commands: a server's reply must not give any.
+String Printable(const String& Text)
+{
+    String out;
+    for (char c : Text) out += IsControl(c) ? ControlText(c) : String(1, c);
+    return out;
+}
+
+}  // namespace
+
+std::vector<String> ReportTextLines(const TCheckReport& Report)
+{
+    std::vector<String> lines;
+    lines.push_back("Check of " + Printable(Report.Server) + ", started " + Report.StartedAt);
+    for (const TCheckResult& result : Report.Results) {
+        String line = CheckVerdictText(result.Verdict) + "  " + result.Group + "  " + result.Name;
+        if (!result.Detail.empty()) line += "  " + result.Detail;
+        if (!result.Rfc.empty()) line += "  (" + result.Rfc + ")";
+        lines.push_back(Printable(line));
+        if (result.Verdict == TCheckVerdict::Pass) continue;
+        for (const String& evidence : result.Evidence) lines.push_back("      " + Printable(evidence));
+    }
+    lines.push_back(ReportSummary(Report));
+    return lines;
+}

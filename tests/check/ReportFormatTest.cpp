@@ -1,0 +1,156 @@
+// The report's forms, from a report made by hand: what each line says, and that no server reply
+// can change what a form says or does.
+#include <gtest/gtest.h>
+
+#include "check/ReportFormat.h"
+
+namespace {
+
+TCheckReport SampleReport()
+{
+    TCheckReport report;
+    report.Server = "pop3s://localhost:995";
+    report.StartedAt = "2026-12-16 10:42:07";
+    report.Reachable = true;
+    report.Results = {
+        {"Connection", "Greeting in time and positive", TCheckVerdict::Pass, "+OK in 1.2 ms", "RFC 1939 section 4",
+         {"< +OK Dovecot ready."}},
+        {"TLS", "Days to expiry", TCheckVerdict::Warn, "12 days", "", {"expires 2026-12-28"}},
+        {"Mailbox", "STAT agrees with LIST", TCheckVerdict::Fail, "STAT says 5 messages, LIST 4",
+         "RFC 1939 section 5", {"> STAT", "< +OK 5 600\x1b[2J"}},
+        {"CAPA", "EXPIRE shown", TCheckVerdict::Skip, "not offered", "RFC 2449 section 6.7", {}},
+    };
+    return report;
+}
+
+TEST(ReportText, ALinePerCheckEvidenceUnderThoseThatDidNotPassAndASummary)
+{
+    const std::vector<String> expected = {
+        "Check of pop3s://localhost:995, started 2026-12-16 10:42:07",
+        "PASS  Connection  Greeting in time and positive  +OK in 1.2 ms  (RFC 1939 section 4)",
+        "WARN  TLS  Days to expiry  12 days",
+        "      expires 2026-12-28",
+        "FAIL  Mailbox  STAT agrees with LIST  STAT says 5 messages, LIST 4  (RFC 1939 section 5)",
+        "      > STAT",
+        "      < +OK 5 600\\x1B[2J",
+        "SKIP  CAPA  EXPIRE shown  not offered  (RFC 2449 section 6.7)",
+        "4 checks: 1 passed, 1 warning, 1 failed, 1 skipped; exit code 2",
+    };
+    EXPECT_EQ(ReportTextLines(SampleReport()), expected);
+
+    TCheckReport unreachable;
+    unreachable.Server = "pop3s://localhost:1";
+    unreachable.Results.push_back({"Connection", "Server reachable", TCheckVerdict::Fail, "connection refused", "", {}});
+    EXPECT_EQ(ReportTextLines(unreachable).back(), "the server cannot be reached; exit code 3");
+}
+
+// Server text in every string of the report: JSON's own characters escaped, control characters
+// and bytes that are no UTF-8 as \u escapes, UTF-8 as it is.
+TEST(ReportJson, EveryStringIsValidJsonWhateverItsBytes)
+{
+    struct TCase {
+        const char* text;
+        const char* json;
+    };
+    const TCase cases[] = {
+        {"plain", "\"plain\""},
+        {"a\"b\\c/d", "\"a\\\"b\\\\c/d\""},
+        {"\x1b[2J\r\n\t\x7f", "\"\\u001B[2J\\u000D\\u000A\\u0009\x7f\""},
+        {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80\""},
+        {"caf\xe9", "\"caf\\u00E9\""},                      // Latin-1
+        {"\xc0\xaf", "\"\\u00C0\\u00AF\""},                  // an overlong "/"
+        {"\xed\xa0\x80", "\"\\u00ED\\u00A0\\u0080\""},       // a surrogate
+        {"\xe2\x82", "\"\\u00E2\\u0082\""},                  // cut short
+        {"\xf4\x90\x80\x80", "\"\\u00F4\\u0090\\u0080\\u0080\""},  // past the last character
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        TCheckReport report;
+        report.Results.push_back({"G", "N", TCheckVerdict::Pass, "", "", {c.text}});
+        const String json = ReportJson(report);
+        EXPECT_NE(json.find(String("\"evidence\": [") + c.json + "]"), String::npos) << json;
+    }
+}
+
+TEST(ReportJson, EveryFieldTheVerdictWordsAndTheExitCode)
+{
+    TCheckReport report = SampleReport();
+    report.Results.resize(2);
+    EXPECT_EQ(ReportJson(report),
+              "{\n"
+              "  \"server\": \"pop3s://localhost:995\",\n"
+              "  \"startedAt\": \"2026-12-16 10:42:07\",\n"
+              "  \"reachable\": true,\n"
+              "  \"verdict\": \"WARN\",\n"
+              "  \"exitCode\": 1,\n"
+              "  \"summary\": \"2 checks: 1 passed, 1 warning, 0 failed, 0 skipped; exit code 1\",\n"
+              "  \"results\": [\n"
+              "    {\"group\": \"Connection\", \"name\": \"Greeting in time and positive\", \"verdict\": \"PASS\", "
+              "\"detail\": \"+OK in 1.2 ms\", \"rfc\": \"RFC 1939 section 4\", \"evidence\": [\"< +OK Dovecot ready.\"]},\n"
+              "    {\"group\": \"TLS\", \"name\": \"Days to expiry\", \"verdict\": \"WARN\", \"detail\": \"12 days\", "
+              "\"rfc\": \"\", \"evidence\": [\"expires 2026-12-28\"]}\n"
+              "  ]\n"
+              "}\n");
+    report.Results.clear();
+    report.Reachable = false;
+    const String empty = ReportJson(report);
+    EXPECT_NE(empty.find("\"reachable\": false,\n"), String::npos) << empty;
+    EXPECT_NE(empty.find("\"exitCode\": 3,\n"), String::npos) << empty;
+    EXPECT_NE(empty.find("\"results\": []\n}\n"), String::npos) << empty;
+}
+
+size_t Occurrences(const String& Text, const String& Part)
+{
+    size_t n = 0;
+    for (size_t at = Text.find(Part); at != String::npos; at = Text.find(Part, at + 1)) ++n;
+    return n;
+}
+
+// A row per check in its verdict's colour, the evidence folded beneath it, nothing from elsewhere.
+TEST(ReportHtml, ARowPerCheckWithItsEvidenceFoldedAndNothingExternal)
+{
+    const String page = ReportHtml(SampleReport());
+    EXPECT_EQ(page.rfind("<!DOCTYPE html>\n", 0), 0u);
+    EXPECT_EQ(Occurrences(page, "<tr class=\""), 4u);
+    for (const char* verdict : {"pass", "warn", "fail", "skip"}) {
+        SCOPED_TRACE(verdict);
+        EXPECT_EQ(Occurrences(page, String("<tr class=\"") + verdict + "\">"), 1u);
+        EXPECT_NE(page.find(String("tr.") + verdict + " { background: #"), String::npos);
+    }
+    EXPECT_EQ(Occurrences(page, "<details>"), 3u);  // the skipped check has no evidence
+    EXPECT_NE(page.find("<details><summary>Evidence (2 lines)</summary><pre>&gt; STAT\n&lt; +OK 5 600\\x1B[2J\n</pre>"
+                        "</details>"),
+              String::npos);
+    EXPECT_NE(page.find("default-src 'none'"), String::npos);
+    for (const char* external : {"src=", "href=", "url(", "@import", "<script", "<link"}) {
+        EXPECT_EQ(page.find(external), String::npos) << external;
+    }
+}
+
+TEST(ReportHtml, ServerTextIsTextNeverMarkup)
+{
+    struct TCase {
+        const char* text;
+        const char* html;
+    };
+    const TCase cases[] = {
+        {"<script>alert(1)</script>", "&lt;script&gt;alert(1)&lt;/script&gt;"},
+        {"a & b \"c\" 'd'", "a &amp; b &quot;c&quot; &#39;d&#39;"},
+        {"</pre></details><img src=x>", "&lt;/pre&gt;&lt;/details&gt;&lt;img src=x&gt;"},
+        {"caf\xc3\xa9", "caf\xc3\xa9"},
+        {"caf\xe9\x01", "caf&#xE9;\\x01"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        TCheckReport report;
+        report.Server = c.text;
+        report.Results.push_back({c.text, c.text, TCheckVerdict::Fail, c.text, c.text, {c.text}});
+        const String page = ReportHtml(report);
+        // The title, the heading, and each of the row's five places.
+        EXPECT_EQ(Occurrences(page, c.html), 7u) << page;
+        EXPECT_EQ(page.find("<img"), String::npos);
+        EXPECT_EQ(page.find("<script"), String::npos);
+    }
+}
+
+}  // namespace
