@@ -4,14 +4,6 @@
 
 namespace {
 
-// The check a refused certificate fails, by the refusal's reason.
-const TCheckDef& CertificateCheckFor(const String& Error)
-{
-    if (Error.find("expired") != String::npos) return Checks::Expiry;
-    if (Error.find("not for the name") != String::npos) return Checks::CertificateName;
-    return Checks::Chain;
-}
-
 bool Contains(const String& Text, const char* Part)
 {
     return Text.find(Part) != String::npos;
@@ -27,6 +19,8 @@ void TPop3Check::CheckConnection(TPop3Client& Session)
     const double elapsed = CheckClockMs() - start;
     FFacts.ConnectTime = Session.ConnectTime();
     FFacts.HandshakeTime = Session.TlsHandshakeTime();
+    FFacts.Tls = Session.TlsFacts();
+    FFacts.TlsEvidence = EvidenceSince(mark);
     if (FFacts.Greeted) {
         FReport.Reachable = true;
         Add(Checks::Greeting, TCheckVerdict::Pass, Session.LastResponse().substr(0, 3) + " after " +
@@ -45,10 +39,10 @@ void TPop3Check::CheckConnection(TPop3Client& Session)
     const String error = FailureOf(Session);
     FFacts.SessionError = error;
     FSkipWhy = "no session: " + error;
-    if (Contains(error, "certificate")) {
+    if (FFacts.Tls.Established) {
         // The server was reached and showed its certificate: the certificate is what failed.
         FReport.Reachable = true;
-        Add(CertificateCheckFor(error), TCheckVerdict::Fail, error, mark);
+        CheckTlsFacts();
         if (FSecurity == pop3Tls) Add(Checks::Pop3sReachable, TCheckVerdict::Pass, "its certificate was refused", mark);
         return;
     }
