@@ -6,70 +6,28 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "check/MailboxScan.h"
-#include "pop3/Pop3Cli.h"
+#include "support/BareSession.h"
+#include "support/BenchClient.h"
 #include "support/Clock.h"
-#include "support/Pop3Server.h"
-#include "wait/Wait.h"
 
 namespace {
 
 const int Runs = 3;
 
-// Blocking Winsock, 64 KiB receives, lines found in place: the least a program can do.
-class TBareSession {
-public:
-    explicit TBareSession(SOCKET s) : FSocket(s) {}
-
-    bool ReadLine(std::string& line)
-    {
-        for (;;) {
-            const char* begin = FBuffer + FStart;
-            const char* end = FBuffer + FEnd;
-            if (const char* lf = static_cast<const char*>(std::memchr(begin, '\n', end - begin))) {
-                line.assign(begin, lf > begin && lf[-1] == '\r' ? lf - 1 : lf);
-                FStart = static_cast<int>(lf + 1 - FBuffer);
-                return true;
-            }
-            std::memmove(FBuffer, begin, end - begin);
-            FEnd -= FStart;
-            FStart = 0;
-            const int n = recv(FSocket, FBuffer + FEnd, sizeof FBuffer - FEnd, 0);
-            ++Receives;
-            if (n <= 0) return false;
-            FEnd += n;
-        }
-    }
-
-    bool Send(const std::string& text)
-    {
-        return send(FSocket, text.data(), static_cast<int>(text.size()), 0) == static_cast<int>(text.size());
-    }
-
-    // One status line, and the data up to "." when it is positive and multi-line.
-    bool SkipReply(bool multiLine)
-    {
-        std::string line;
-        if (!ReadLine(line)) return false;
-        if (!multiLine || line.empty() || line[0] != '+') return true;
-        while (ReadLine(line))
-            if (line == ".") return true;
-        return false;
-    }
-
-    // How often it waited for the server: a blocking receive wakes at the first segment.
-    size_t Receives = 0;
-
-private:
-    SOCKET FSocket;
-    char FBuffer[64 * 1024];
-    int FStart = 0;
-    int FEnd = 0;
-};
+// One status line, and the data up to "." when it is positive and multi-line.
+bool SkipReply(TBareSession& session, bool multiLine)
+{
+    std::string line;
+    if (!session.ReadLine(line)) return false;
+    if (!multiLine || line.empty() || line[0] != '+') return true;
+    while (session.ReadLine(line))
+        if (line == ".") return true;
+    return false;
+}
 
 // The floor's session, logged in, with the server's mailbox at hand (STAT) as the client's is;
 // INVALID_SOCKET when it cannot be had.
@@ -86,9 +44,8 @@ SOCKET OpenBare(int port)
     }
     TBareSession session(s);
     std::string line;
-    if (session.ReadLine(line) && session.Send(std::string("USER ") + kPop3Scan.user + "\r\n") &&
-        session.SkipReply(false) && session.Send(std::string("PASS ") + kPop3Scan.pass + "\r\n") &&
-        session.SkipReply(false) && session.Send("STAT\r\n") && session.SkipReply(false))
+    if (session.ReadLine(line) && session.Command(std::string("USER ") + kPop3Scan.user, line) &&
+        session.Command(std::string("PASS ") + kPop3Scan.pass, line) && session.Command("STAT", line))
         return s;
     closesocket(s);
     return INVALID_SOCKET;
@@ -105,7 +62,7 @@ double BareScan(TBareSession& session, const TListing& listing, size_t& replies)
         std::string batch;
         for (size_t i = from; i < to; ++i) batch += "RETR " + std::to_string(listing[i].Number) + "\r\n";
         if (!session.Send(batch)) break;
-        for (size_t i = from; i < to && session.SkipReply(true); ++i) ++replies;
+        for (size_t i = from; i < to && SkipReply(session, true); ++i) ++replies;
     }
     return WallSeconds() - start;
 }
@@ -133,22 +90,11 @@ bool WholeScan(const char* what, size_t got, const TListing& listing)
 
 int main()
 {
-    std::string why;
-    const int port = Pop3ServerPort(&why);
-    if (port == 0) {
-        std::fprintf(stderr, "%s\n", why.c_str());
-        return 1;
-    }
     WSADATA data;
     WSAStartup(MAKEWORD(1, 1), &data);
     TComponent owner(nullptr);
-    TWait* wait = new TWait(&owner);
-    TPop3Client* client = new TPop3Client(&owner);
-    client->SetWait(wait);
-    client->SetHost(kPop3Host);
-    client->SetPort(std::to_string(port));
-    client->SetUserName(kPop3Scan.user);
-    client->SetPassWord(kPop3Scan.pass);
+    TPop3Client* client = NewBenchClient(owner, kPop3Scan.user, kPop3Scan.pass);
+    if (!client) return 1;
     client->SetTimeOut(60);
     String octets;
     TListing listing;
@@ -159,7 +105,7 @@ int main()
                      client->LastResponse().c_str());
         return 1;
     }
-    const SOCKET bareSocket = OpenBare(port);
+    const SOCKET bareSocket = OpenBare(std::stoi(client->Port()));
     if (bareSocket == INVALID_SOCKET) {
         std::fprintf(stderr, "check_scan_bench: the bare floor cannot log in\n");
         return 1;
@@ -174,15 +120,15 @@ int main()
         if (!WholeScan("the scan one command at a time", scanned, listing)) return 1;
         const double floor = BareScan(floorSession, listing, replies);
         if (!WholeScan("the bare floor", replies, listing)) return 1;
-        std::printf("run %d: pipelined %.3f s, one at a time %.3f s, bare floor %.3f s (%zu receives)\n", run + 1, one,
+        std::printf("run %d: pipelined %.3f s, one at a time %.3f s, bare floor %.3f s (%lld receives)\n", run + 1, one,
                     each, floor, floorSession.Receives);
         pipelined = std::min(pipelined, one);
         sequential = std::min(sequential, each);
         bare = std::min(bare, floor);
     }
     client->Quit();
-    floorSession.Send("QUIT\r\n");
-    floorSession.SkipReply(false);
+    std::string bye;
+    floorSession.Command("QUIT", bye);
     closesocket(bareSocket);
     std::printf("check scan of %zu messages, best of %d runs, batches of %zu commands\n", listing.size(), Runs,
                 kScanBatchSize);
