@@ -132,6 +132,9 @@ TCheckReport TPop3Check::Run()
     CheckConnection(*session);
     if (FFacts.Greeted) {
         CheckCapa(*session);
+        // Both need no credentials: an unknown command is refused in every state.
+        ExpectError(*session, Checks::BeforeLogIn, "STAT");
+        ExpectError(*session, Checks::UnknownCommand, "XVARNEL");
         if (FLogIn)
             CheckLoggedIn(*session);
         else
@@ -152,7 +155,6 @@ TCheckReport TPop3Check::Run()
 
 void TPop3Check::CheckLoggedIn(TPop3Client& Session)
 {
-    ExpectError(Session, Checks::BeforeLogIn, "STAT");
     const size_t mark = Mark();
     const double start = CheckClockMs();
     FFacts.LoggedIn = Session.LogIn();
