@@ -2,15 +2,6 @@
 #include "check/CheckClock.h"
 #include "check/Pop3Check.h"
 
-namespace {
-
-bool Contains(const String& Text, const char* Part)
-{
-    return Text.find(Part) != String::npos;
-}
-
-}  // namespace
-
 void TPop3Check::CheckConnection(TPop3Client& Session)
 {
     const size_t mark = Mark();
@@ -37,7 +28,6 @@ void TPop3Check::CheckConnection(TPop3Client& Session)
         return;
     }
     const String error = FailureOf(Session);
-    FFacts.SessionError = error;
     FSkipWhy = "no session: " + error;
     if (FFacts.Tls.Established) {
         // The server was reached and showed its certificate: the certificate is what failed.
@@ -46,7 +36,7 @@ void TPop3Check::CheckConnection(TPop3Client& Session)
         if (FSecurity == pop3Tls) Add(Checks::Pop3sReachable, TCheckVerdict::Pass, "its certificate was refused", mark);
         return;
     }
-    if (Contains(error, "does not offer STLS")) {
+    if (error.find("does not offer STLS") != String::npos) {
         FReport.Reachable = true;
         Add(Checks::StlsOffered, TCheckVerdict::Fail, "STLS refused: " + Session.LastResponse(), mark);
         return;

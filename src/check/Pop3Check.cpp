@@ -106,9 +106,14 @@ void TPop3Check::Skip(std::initializer_list<const TCheckDef*> Which, const Strin
     for (const TCheckDef* check : Which) Add(*check, TCheckVerdict::Skip, Why, Mark());
 }
 
-void TPop3Check::ShowCapabilities(const TPop3Client& Session)
+std::vector<String> TPop3Check::TakeCapabilities(const TPop3Client& Session)
 {
-    for (int i = 0; i < Session.Capabilities().Count(); ++i) SessionDisplay(this, Session.Capabilities()[i]);
+    std::vector<String> capabilities;
+    for (int i = 0; i < Session.Capabilities().Count(); ++i) {
+        capabilities.push_back(Session.Capabilities()[i]);
+        SessionDisplay(this, capabilities.back());
+    }
+    return capabilities;
 }
 
 bool TPop3Check::Listed(const String& Capability) const

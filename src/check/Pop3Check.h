@@ -68,8 +68,7 @@ private:
     struct TFacts {
         bool Greeted = false;         // a greeting was read in the first session
         bool LoggedIn = false;        // the first session reached the transaction state
-        String SessionError;          // why the first session did not start, when it did not
-        std::vector<String> Capabilities;  // CAPA before any log-in ("" and no lines: none)
+        std::vector<String> Capabilities;  // what the first session's CAPA listed before log-in
         bool CapaAnswered = false;
         bool PipeliningWorks = false;  // PIPELINING is listed and answered in order
         TListing Listing;
@@ -93,10 +92,12 @@ private:
     size_t Mark() const { return FLines.size(); }
     bool Listed(const String& Capability) const;
     void SessionDisplay(TObject* Sender, const String& Msg);
-    // What CAPA listed, into the lines exchanged: the client reads them without showing them.
-    void ShowCapabilities(const TPop3Client& Session);
+    // What the session's CAPA listed, also into the lines exchanged: the client reads them
+    // without showing them.
+    std::vector<String> TakeCapabilities(const TPop3Client& Session);
 
-    // The groups of checks, each in a file of its own, in the order Run calls them.
+    // The groups of checks, a file for each group (Connection, Capa, Tls, Mailbox, Scan, Error
+    // and Timing checks).
     void CheckConnection(TPop3Client& Session);
     void CheckCapa(TPop3Client& Session);
     void CheckTls();

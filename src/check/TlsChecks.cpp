@@ -35,9 +35,7 @@ void TPop3Check::CheckTls()
     if (FSecurity == pop3StartTls) {
         std::unique_ptr<TPop3Client> probe = NewSession(pop3Plain);
         answered = probe->Capa();
-        ShowCapabilities(*probe);
-        plain.clear();
-        for (int i = 0; i < probe->Capabilities().Count(); ++i) plain.push_back(probe->Capabilities()[i]);
+        plain = TakeCapabilities(*probe);
         probe->Quit();
     }
     const bool stls = std::any_of(plain.begin(), plain.end(),
@@ -60,12 +58,14 @@ void TPop3Check::CheckTls()
     }
     mark = Mark();
     std::unique_ptr<TPop3Client> upgraded = NewSession(pop3StartTls);
-    const bool works = upgraded->Connect();
-    Add(Checks::StlsOffered, works ? TCheckVerdict::Pass : TCheckVerdict::Fail,
-        works ? String("offered and working") : "offered, but: " + FailureOf(*upgraded), mark);
+    const bool connected = upgraded->Connect();
     FFacts.Tls = upgraded->TlsFacts();
     FFacts.TlsEvidence = EvidenceSince(mark);
-    if (works) upgraded->Quit();
+    // A certificate refused after the handshake is the certificate checks' to judge.
+    const bool works = connected || FFacts.Tls.Established;
+    Add(Checks::StlsOffered, works ? TCheckVerdict::Pass : TCheckVerdict::Fail,
+        works ? String("offered and working") : "offered, but: " + FailureOf(*upgraded), mark);
+    if (connected) upgraded->Quit();
     CheckTlsFacts();
 }
 
