@@ -75,7 +75,7 @@ void TPop3Check::CheckTlsFacts()
     const auto facts = {&Checks::Protocol, &Checks::CertificateName, &Checks::Chain, &Checks::Expiry,
                         &Checks::KeyAndSignature};
     if (!tls.Established) return Skip(facts, "no TLS session");
-    // The evidence of them all: the lines of the connection the handshake was part of.
+    // The evidence of them all: the lines of the connection that made the handshake.
     const std::vector<String>& evidence = FFacts.TlsEvidence;
     const String& error = tls.CertificateError;
     const bool old = tls.Protocol.find("1.0") != String::npos || tls.Protocol.find("1.1") != String::npos ||
