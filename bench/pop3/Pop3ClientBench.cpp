@@ -10,8 +10,8 @@
 #include "classlib/Application.h"
 #include "pop3/BenchRun.h"
 #include "pop3/PassGap.h"
+#include "support/BenchClient.h"
 #include "pop3/Pop3Cli.h"
-#include "wait/Wait.h"
 
 namespace {
 
@@ -87,25 +87,9 @@ int main(int argc, char** argv)
     BenchJob job{true, kPop3Big.user, kPop3Big.pass, "LIST"};
     if (login) job = {false, kPop3Small.user, kPop3Small.pass, ""};
     if (!handshake && !login && !ParseJob(argc, argv, job)) return 2;
-    std::string why;
-    const int port = Pop3ServerPort(&why, tls);
-    if (port == 0) {
-        std::fprintf(stderr, "%s\n", why.c_str());
-        return 1;
-    }
     TComponent owner(nullptr);
-    TWait* wait = new TWait(&owner);
-    TPop3Client* client = new TPop3Client(&owner);
-    client->SetWait(wait);
-    client->SetHost(kPop3Host);
-    client->SetPort(std::to_string(port));
-    client->SetUserName(job.user);
-    client->SetPassWord(job.pass);
-    if (tls) {
-        client->SetHost("localhost");  // the name the test certificate carries
-        client->SetSecurity(pop3Tls);
-        client->SetCAFile(Pop3ServerFile(std::getenv("POP3_SERVER_DIR"), "pki\\ca.pem"));
-    }
+    TPop3Client* client = NewBenchClient(owner, job.user, job.pass, tls);
+    if (!client) return 1;
     if (handshake) {
         const double ms = HandshakeMs(client);
         if (ms < 0) {

@@ -7,48 +7,9 @@
 #include <string>
 
 #include "pop3/BenchRun.h"
+#include "support/BareSession.h"
 
 namespace {
-
-class Session {
-public:
-    explicit Session(SOCKET s) : FSocket(s) {}
-
-    // The next line without CR LF; false when the connection ended first.
-    bool ReadLine(std::string& line)
-    {
-        for (;;) {
-            const char* begin = FBuffer + FStart;
-            const char* end = FBuffer + FEnd;
-            if (const char* lf = static_cast<const char*>(memchr(begin, '\n', end - begin))) {
-                const char* stop = (lf > begin && lf[-1] == '\r') ? lf - 1 : lf;
-                line.assign(begin, stop);
-                FStart = static_cast<int>(lf + 1 - FBuffer);
-                return true;
-            }
-            memmove(FBuffer, begin, end - begin);
-            FEnd -= FStart;
-            FStart = 0;
-            int n = recv(FSocket, FBuffer + FEnd, sizeof FBuffer - FEnd, 0);
-            if (n <= 0) return false;
-            FEnd += n;
-        }
-    }
-
-    bool Command(const std::string& command, std::string& reply)
-    {
-        std::string line = command + "\r\n";
-        if (send(FSocket, line.data(), static_cast<int>(line.size()), 0) != static_cast<int>(line.size()))
-            return false;
-        return ReadLine(reply) && reply[0] == '+';
-    }
-
-private:
-    SOCKET FSocket;
-    char FBuffer[64 * 1024];
-    int FStart = 0;
-    int FEnd = 0;
-};
 
 long long messages = 0;
 
@@ -84,7 +45,7 @@ int main(int argc, char** argv)
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<u_short>(port));
     addr.sin_addr.s_addr = inet_addr(kPop3Host);
-    static Session session(s);
+    static TBareSession session(s);
     std::string line;
     long long lines = 0;
     long long bytes = 0;

@@ -7,7 +7,7 @@ void TPop3Check::CheckCapa(TPop3Client& Session)
 {
     const size_t mark = Mark();
     FFacts.CapaAnswered = Session.Capa();
-    for (int i = 0; i < Session.Capabilities().Count(); ++i) FFacts.Capabilities.push_back(Session.Capabilities()[i]);
+    FFacts.Capabilities = TakeCapabilities(Session);
     const auto bad = std::find_if(FFacts.Capabilities.begin(), FFacts.Capabilities.end(),
                                   [](const String& line) { return !CheckText::IsWellFormedCapability(line); });
     if (!FFacts.CapaAnswered)

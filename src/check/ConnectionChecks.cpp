@@ -2,23 +2,6 @@
 #include "check/CheckClock.h"
 #include "check/Pop3Check.h"
 
-namespace {
-
-// The check a refused certificate fails, by the refusal's reason.
-const TCheckDef& CertificateCheckFor(const String& Error)
-{
-    if (Error.find("expired") != String::npos) return Checks::Expiry;
-    if (Error.find("not for the name") != String::npos) return Checks::CertificateName;
-    return Checks::Chain;
-}
-
-bool Contains(const String& Text, const char* Part)
-{
-    return Text.find(Part) != String::npos;
-}
-
-}  // namespace
-
 void TPop3Check::CheckConnection(TPop3Client& Session)
 {
     const size_t mark = Mark();
@@ -27,6 +10,8 @@ void TPop3Check::CheckConnection(TPop3Client& Session)
     const double elapsed = CheckClockMs() - start;
     FFacts.ConnectTime = Session.ConnectTime();
     FFacts.HandshakeTime = Session.TlsHandshakeTime();
+    FFacts.Tls = Session.TlsFacts();
+    FFacts.TlsEvidence = EvidenceSince(mark);
     if (FFacts.Greeted) {
         FReport.Reachable = true;
         Add(Checks::Greeting, TCheckVerdict::Pass, Session.LastResponse().substr(0, 3) + " after " +
@@ -43,16 +28,15 @@ void TPop3Check::CheckConnection(TPop3Client& Session)
         return;
     }
     const String error = FailureOf(Session);
-    FFacts.SessionError = error;
     FSkipWhy = "no session: " + error;
-    if (Contains(error, "certificate")) {
+    if (FFacts.Tls.Established) {
         // The server was reached and showed its certificate: the certificate is what failed.
         FReport.Reachable = true;
-        Add(CertificateCheckFor(error), TCheckVerdict::Fail, error, mark);
+        CheckTlsFacts();
         if (FSecurity == pop3Tls) Add(Checks::Pop3sReachable, TCheckVerdict::Pass, "its certificate was refused", mark);
         return;
     }
-    if (Contains(error, "does not offer STLS")) {
+    if (error.find("does not offer STLS") != String::npos) {
         FReport.Reachable = true;
         Add(Checks::StlsOffered, TCheckVerdict::Fail, "STLS refused: " + Session.LastResponse(), mark);
         return;

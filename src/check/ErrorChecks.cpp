@@ -14,7 +14,6 @@ void TPop3Check::ExpectError(TPop3Client& Session, const TCheckDef& Check, const
 
 void TPop3Check::CheckErrorsInSession(TPop3Client& Session)
 {
-    ExpectError(Session, Checks::UnknownCommand, "XVARNEL");
     // Never the password again: any second PASS must be refused, right or wrong.
     ExpectError(Session, Checks::SecondPass, "PASS not-the-password");
     ExpectError(Session, Checks::ListMissing, "LIST " + IntToStr(FFacts.StatCount + 1));

@@ -67,8 +67,25 @@ void TPop3Check::SessionDisplay(TObject*, const String& Msg)
     if (OnDisplay) OnDisplay(this, Msg);
 }
 
+std::vector<String> TPop3Check::EvidenceSince(size_t Mark) const
+{
+    const size_t count = FLines.size() - std::min(Mark, FLines.size());
+    const auto from = FLines.end() - static_cast<std::ptrdiff_t>(count);
+    if (count <= EvidenceHead + EvidenceTail) return {from, FLines.end()};
+    std::vector<String> evidence(from, from + EvidenceHead);
+    evidence.push_back("... " + IntToStr(static_cast<long long>(count - EvidenceHead - EvidenceTail)) + " more lines ...");
+    evidence.insert(evidence.end(), FLines.end() - EvidenceTail, FLines.end());
+    return evidence;
+}
+
 void TPop3Check::Add(const TCheckDef& Check, TCheckVerdict Verdict, const String& Detail, size_t EvidenceFrom,
                      const String& Suffix)
+{
+    Add(Check, Verdict, Detail, EvidenceSince(EvidenceFrom), Suffix);
+}
+
+void TPop3Check::Add(const TCheckDef& Check, TCheckVerdict Verdict, const String& Detail,
+                     std::vector<String> Evidence, const String& Suffix)
 {
     TCheckResult result;
     result.Group = Check.Group;
@@ -76,16 +93,7 @@ void TPop3Check::Add(const TCheckDef& Check, TCheckVerdict Verdict, const String
     result.Verdict = Verdict;
     result.Detail = Detail;
     result.Rfc = Check.Rfc;
-    const size_t count = FLines.size() - std::min(EvidenceFrom, FLines.size());
-    const auto from = FLines.end() - static_cast<std::ptrdiff_t>(count);
-    if (count <= EvidenceHead + EvidenceTail) {
-        result.Evidence.assign(from, FLines.end());
-    } else {
-        result.Evidence.assign(from, from + EvidenceHead);
-        result.Evidence.push_back("... " + IntToStr(static_cast<long long>(count - EvidenceHead - EvidenceTail)) +
-                                  " more lines ...");
-        result.Evidence.insert(result.Evidence.end(), FLines.end() - EvidenceTail, FLines.end());
-    }
+    result.Evidence = std::move(Evidence);
     FReport.Results.push_back(result);
     FOf.push_back(&Check);
     if (OnDisplay)
@@ -96,6 +104,16 @@ void TPop3Check::Add(const TCheckDef& Check, TCheckVerdict Verdict, const String
 void TPop3Check::Skip(std::initializer_list<const TCheckDef*> Which, const String& Why)
 {
     for (const TCheckDef* check : Which) Add(*check, TCheckVerdict::Skip, Why, Mark());
+}
+
+std::vector<String> TPop3Check::TakeCapabilities(const TPop3Client& Session)
+{
+    std::vector<String> capabilities;
+    for (int i = 0; i < Session.Capabilities().Count(); ++i) {
+        capabilities.push_back(Session.Capabilities()[i]);
+        SessionDisplay(this, capabilities.back());
+    }
+    return capabilities;
 }
 
 bool TPop3Check::Listed(const String& Capability) const
@@ -119,6 +137,9 @@ TCheckReport TPop3Check::Run()
     CheckConnection(*session);
     if (FFacts.Greeted) {
         CheckCapa(*session);
+        // Both need no credentials: an unknown command is refused in every state.
+        ExpectError(*session, Checks::BeforeLogIn, "STAT");
+        ExpectError(*session, Checks::UnknownCommand, "XVARNEL");
         if (FLogIn)
             CheckLoggedIn(*session);
         else
@@ -139,7 +160,6 @@ TCheckReport TPop3Check::Run()
 
 void TPop3Check::CheckLoggedIn(TPop3Client& Session)
 {
-    ExpectError(Session, Checks::BeforeLogIn, "STAT");
     const size_t mark = Mark();
     const double start = CheckClockMs();
     FFacts.LoggedIn = Session.LogIn();

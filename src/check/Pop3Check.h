@@ -68,30 +68,40 @@ private:
     struct TFacts {
         bool Greeted = false;         // a greeting was read in the first session
         bool LoggedIn = false;        // the first session reached the transaction state
-        String SessionError;          // why the first session did not start, when it did not
-        std::vector<String> Capabilities;  // CAPA before any log-in ("" and no lines: none)
+        std::vector<String> Capabilities;  // what the first session's CAPA listed before log-in
         bool CapaAnswered = false;
         bool PipeliningWorks = false;  // PIPELINING is listed and answered in order
         TListing Listing;
         int64_t StatCount = -1, StatSize = -1;
         TUidlListing Uidls;
         double ConnectTime = -1, HandshakeTime = -1, LogInTime = -1;
+        TTlsFacts Tls;         // of the first session over TLS: the first one, or the STLS probe
+        std::vector<String> TlsEvidence;  // the lines of that session's connection
         bool Dropped = false;  // a session with a message marked was dropped without QUIT
     };
 
     // One result; Suffix names what of several the check was made for (a SASL mechanism).
     void Add(const TCheckDef& Check, TCheckVerdict Verdict, const String& Detail, size_t EvidenceFrom,
              const String& Suffix = "");
+    void Add(const TCheckDef& Check, TCheckVerdict Verdict, const String& Detail, std::vector<String> Evidence,
+             const String& Suffix = "");
+    // The lines exchanged since Mark, the middle of a long exchange left out.
+    std::vector<String> EvidenceSince(size_t Mark) const;
     void Skip(std::initializer_list<const TCheckDef*> Which, const String& Why);
     // Where the evidence of the next check begins.
     size_t Mark() const { return FLines.size(); }
     bool Listed(const String& Capability) const;
     void SessionDisplay(TObject* Sender, const String& Msg);
+    // What the session's CAPA listed, also into the lines exchanged: the client reads them
+    // without showing them.
+    std::vector<String> TakeCapabilities(const TPop3Client& Session);
 
-    // The groups of checks, each in a file of its own, in the order Run calls them.
+    // The groups of checks, a file for each group (Connection, Capa, Tls, Mailbox, Scan, Error
+    // and Timing checks).
     void CheckConnection(TPop3Client& Session);
     void CheckCapa(TPop3Client& Session);
     void CheckTls();
+    void CheckTlsFacts();
     void CheckLoggedIn(TPop3Client& Session);
     void CheckMailbox(TPop3Client& Session);
     void CheckUidl(TPop3Client& Session);

@@ -48,11 +48,12 @@ void TPop3Check::CheckRespCodes()
 {
     if (!Listed("RESP-CODES")) return Skip({&Checks::RespCodes}, "not listed");
     // Every "-ERR" of this run, from the first session's refusals to the log-ins'.
-    size_t failures = 0, coded = 0;
+    size_t coded = 0;
+    std::vector<String> failures;
     String malformed;
     for (const String& line : FLines) {
         if (line.rfind("< -ERR", 0) != 0) continue;
-        ++failures;
+        failures.push_back(line);
         const String text = line.substr(line.size() > 7 ? 7 : line.size());
         if (text.rfind("[", 0) != 0) continue;
         ++coded;
@@ -64,8 +65,8 @@ void TPop3Check::CheckRespCodes()
         if (!wellFormed && malformed.empty()) malformed = line.substr(2);
     }
     Add(Checks::RespCodes, malformed.empty() ? TCheckVerdict::Pass : TCheckVerdict::Fail,
-        malformed.empty() ? IntToStr(static_cast<long long>(failures)) + " failures, " +
+        malformed.empty() ? IntToStr(static_cast<long long>(failures.size())) + " failures, " +
                                 IntToStr(static_cast<long long>(coded)) + " with a response code"
                           : "not a response code: " + malformed,
-        Mark());
+        failures);
 }

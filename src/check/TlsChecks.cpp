@@ -15,6 +15,9 @@ bool OffersPasswordInPlainText(const std::vector<String>& Capabilities)
            std::find(sasl.begin(), sasl.end(), "LOGIN") != sasl.end();
 }
 
+// Time enough to renew a certificate before clients refuse it.
+const int ExpiryWarningDays = 21;
+
 }  // namespace
 
 void TPop3Check::CheckTls()
@@ -22,7 +25,7 @@ void TPop3Check::CheckTls()
     if (FSecurity == pop3Tls) {
         Add(Checks::StlsOffered, TCheckVerdict::Skip, "pop3s: TLS from the first byte", Mark());
         Add(Checks::PlainPassword, TCheckVerdict::Skip, "pop3s: nothing in plain text", Mark());
-        return;
+        return CheckTlsFacts();
     }
     Add(Checks::Pop3sReachable, TCheckVerdict::Skip, "not asked for", Mark());
     // What the server offers before any TLS: the first session's CAPA, or that of a plain one.
@@ -32,8 +35,7 @@ void TPop3Check::CheckTls()
     if (FSecurity == pop3StartTls) {
         std::unique_ptr<TPop3Client> probe = NewSession(pop3Plain);
         answered = probe->Capa();
-        plain.clear();
-        for (int i = 0; i < probe->Capabilities().Count(); ++i) plain.push_back(probe->Capabilities()[i]);
+        plain = TakeCapabilities(*probe);
         probe->Quit();
     }
     const bool stls = std::any_of(plain.begin(), plain.end(),
@@ -48,16 +50,50 @@ void TPop3Check::CheckTls()
     if (FSecurity == pop3StartTls) {
         Add(Checks::StlsOffered, TCheckVerdict::Pass, stls ? "offered and working" : "working, though CAPA does not list it",
             mark);
-        return;
+        return CheckTlsFacts();
     }
     if (!stls) {
         Add(Checks::StlsOffered, TCheckVerdict::Warn, "not offered: everything travels in plain text", mark);
-        return;
+        return CheckTlsFacts();
     }
     mark = Mark();
     std::unique_ptr<TPop3Client> upgraded = NewSession(pop3StartTls);
-    const bool works = upgraded->Connect();
+    const bool connected = upgraded->Connect();
+    FFacts.Tls = upgraded->TlsFacts();
+    FFacts.TlsEvidence = EvidenceSince(mark);
+    // A certificate refused after the handshake is the certificate checks' to judge.
+    const bool works = connected || FFacts.Tls.Established;
     Add(Checks::StlsOffered, works ? TCheckVerdict::Pass : TCheckVerdict::Fail,
         works ? String("offered and working") : "offered, but: " + FailureOf(*upgraded), mark);
-    if (works) upgraded->Quit();
+    if (connected) upgraded->Quit();
+    CheckTlsFacts();
+}
+
+void TPop3Check::CheckTlsFacts()
+{
+    const TTlsFacts& tls = FFacts.Tls;
+    const auto facts = {&Checks::Protocol, &Checks::CertificateName, &Checks::Chain, &Checks::Expiry,
+                        &Checks::KeyAndSignature};
+    if (!tls.Established) return Skip(facts, "no TLS session");
+    // The evidence of them all: the lines of the connection that made the handshake.
+    const std::vector<String>& evidence = FFacts.TlsEvidence;
+    const String& error = tls.CertificateError;
+    const bool old = tls.Protocol.find("1.0") != String::npos || tls.Protocol.find("1.1") != String::npos ||
+                     tls.Protocol.find("SSL") != String::npos;
+    Add(Checks::Protocol, old ? TCheckVerdict::Warn : TCheckVerdict::Pass, tls.Protocol + ", " + tls.Cipher, evidence);
+    const bool name = error.find("not for the name") == String::npos;
+    Add(Checks::CertificateName, name ? TCheckVerdict::Pass : TCheckVerdict::Fail, name ? tls.Subject : error, evidence);
+    // A refusal for the name or the date is judged by the checks of those.
+    const bool trusted = error.empty() || !name || error.find("expired") != String::npos;
+    Add(Checks::Chain, !trusted ? TCheckVerdict::Fail : tls.ChainComplete ? TCheckVerdict::Pass : TCheckVerdict::Warn,
+        !trusted ? error : "issued by " + tls.Issuer + (tls.ChainComplete ? "" : ": the chain is incomplete"), evidence);
+    const TCheckVerdict expiry = tls.DaysToExpiry < 0 ? TCheckVerdict::Fail
+                                 : tls.DaysToExpiry < ExpiryWarningDays ? TCheckVerdict::Warn
+                                                                        : TCheckVerdict::Pass;
+    Add(Checks::Expiry, expiry, IntToStr(tls.DaysToExpiry) + " days", evidence);
+    const bool weak = (tls.KeyAlgorithm == "RSA" && tls.KeyBits < 2048) ||
+                      tls.SignatureAlgorithm.find("sha1") != String::npos ||
+                      tls.SignatureAlgorithm.find("md5") != String::npos;
+    Add(Checks::KeyAndSignature, weak ? TCheckVerdict::Warn : TCheckVerdict::Pass,
+        tls.KeyAlgorithm + " " + IntToStr(tls.KeyBits) + " bits, " + tls.SignatureAlgorithm, evidence);
 }

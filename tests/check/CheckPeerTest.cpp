@@ -40,8 +40,9 @@ protected:
         check->SetTimeOut(5);
     }
 
-    // The report on a fake server with these faults; the mailbox must be as it was.
-    TCheckReport RunOn(const TFakeFaults& faults)
+    // The report on a fake server with these faults; the mailbox must be as it was. The lines
+    // the server got go to *received when asked for.
+    TCheckReport RunOn(const TFakeFaults& faults, std::vector<std::string>* received = nullptr)
     {
         TFakePop3Server server(kUser, kPassWord, faults);
         TCheckReport report;
@@ -50,6 +51,7 @@ protected:
             check->SetPort(peer.PortText());
             report = check->Run();
             EXPECT_EQ(peer.Failures(), std::vector<std::string>{});
+            if (received) *received = peer.Received();
         }
         EXPECT_TRUE(server.Deleted().empty());
         ExpectNoSecret(report);
@@ -107,6 +109,27 @@ TEST_F(CheckPeerTest, EachFaultFailsItsOwnCheckAndNoOther)
         row.Fault(faults);
         const TCheckReport report = RunOn(faults);
         EXPECT_EQ(NamesWith(report, TCheckVerdict::Fail), Names{row.Fails.Name});
+    }
+}
+
+TEST_F(CheckPeerTest, WithoutLogInNothingOfALogInIsSentAndWhatNeedsOneIsSkipped)
+{
+    check->SetLogIn(false);
+    std::vector<std::string> received;
+    const TCheckReport report = RunOn({}, &received);
+    for (const std::string& line : received)
+        for (const char* word : {"USER", "PASS", "AUTH", "APOP"}) {
+            EXPECT_NE(line.rfind(word, 0), 0u) << line;
+        }
+    EXPECT_EQ(NamesWith(report, TCheckVerdict::Fail), Names{});
+    EXPECT_EQ(NamesWith(report, TCheckVerdict::Warn), kWellBehavedWarnings);
+    for (const TCheckResult& result : report.Results) {
+        if (result.Name == Checks::UnknownCommand.Name || result.Name == Checks::BeforeLogIn.Name) {
+            EXPECT_EQ(result.Verdict, TCheckVerdict::Pass) << result.Name;
+        }
+        if (result.Group == "Mailbox") {
+            EXPECT_EQ(result.Detail, "no log-in asked for") << result.Name;
+        }
     }
 }
 
