@@ -124,6 +124,7 @@ public:
     bool Pipeline(const std::vector<String>& Commands, TPipelinedReplyEvent OnReply);
 
     // Timings in milliseconds (the performance counter); -1 when not measured in this session.
+    // They stay after the session ends, until the next Connect.
     // The last command's round trip: from its send to its whole status line (after Connect, the
     // wait for the greeting from the connection made).
     double LastRoundTrip() const { return FLastRoundTrip; }

@@ -47,8 +47,9 @@ bool TPop3Client::PipelinedReply(const String& Command, TPipelinedReply& Reply)
     ReadResponse();
     Reply.Positive = ShowResponse();
     if (FTimedOut) return FailReceiveTimeout();
-    // ShowResponse has said why.
-    if (FLastResponse.empty() || FWSocket->TlsState() == wsTlsFailed) return false;
+    // A reply lost, or perhaps cut short, with the connection: ShowResponse has said so.
+    if (FWSocket->State() != wsConnected && (FLastResponse.empty() || FWSocket->TlsState() == wsTlsFailed))
+        return false;
     Reply.Status = FLastResponse;
     Reply.RoundTrip = FLastRoundTrip;
     if (!Reply.Positive || !HasMultiLineReply(Command)) return true;

@@ -204,15 +204,26 @@ TEST_F(Pop3OctetsTest, APipelinedBatchIsOneSendAndItsRepliesMapToTheirCommands)
 
 TEST_F(Pop3OctetsTest, ABatchCutShortReportsTheWholeRepliesAndFails)
 {
-    TScriptedPeer peer(LogIn() + Script{ReceiveOnce("NOOP\r\nRETR 1\r\n"), Send("+OK\r\n+OK\r\nhalf"), Close()});
-    Use(peer);
-    std::vector<size_t> reported;
-    auto onReply = [&](TObject*, size_t index, const TPop3Client::TPipelinedReply&) { reported.push_back(index); };
-    EXPECT_FALSE(client->Pipeline({"NOOP", "RETR 1"}, TPop3Client::TPipelinedReplyEvent::Of(onReply)));
-    EXPECT_EQ(reported, std::vector<size_t>{0});
-    EXPECT_EQ(client->ErrorMessage(), kLostConnection);
-    EXPECT_EQ(client->ProtocolState(), pop3Disconnected);
-    Finish(peer);
+    const struct {
+        const char* name;
+        String second;   // the batch's second command
+        String replies;  // all the server sends before it closes
+    } cases[] = {
+        {"inside a reply's data", "RETR 1", "+OK\r\n+OK\r\nhalf"},
+        {"before a status line", "STAT", "+OK\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TScriptedPeer peer(LogIn() + Script{ReceiveOnce("NOOP\r\n" + c.second + "\r\n"), Send(c.replies), Close()});
+        Use(peer);
+        std::vector<size_t> reported;
+        auto onReply = [&](TObject*, size_t index, const TPop3Client::TPipelinedReply&) { reported.push_back(index); };
+        EXPECT_FALSE(client->Pipeline({"NOOP", c.second}, TPop3Client::TPipelinedReplyEvent::Of(onReply)));
+        EXPECT_EQ(reported, std::vector<size_t>{0});
+        EXPECT_EQ(client->ErrorMessage(), kLostConnection);
+        EXPECT_EQ(client->ProtocolState(), pop3Disconnected);
+        Finish(peer);
+    }
 }
 
 TEST_F(Pop3OctetsTest, TimingsAndProtectionOfAPlainSession)
