@@ -113,7 +113,8 @@ public:
     // Needs the transaction state (logs in first when needed). The transcript shows each command
     // and each status line. False when the connection is lost, a reply times out, or a line cannot
     // be sent; a "-ERR" reply is not a failure of the batch. A command that changes the session
-    // (USER, PASS, APOP, AUTH, STLS, QUIT) is refused with the batch, before anything is sent.
+    // (USER, PASS, APOP, AUTH, QUIT, as the command table says) is refused with the batch, before
+    // anything is sent.
     struct TPipelinedReply {
         String Status;         // the status line without CR LF
         bool Positive = false;
