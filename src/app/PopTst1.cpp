@@ -308,7 +308,10 @@ bool TPOP3ExcercizerForm::CheckServer()
         check.SetPassWord(client.PassWord());
         check.SetLogInMethod(client.LogInMethod());
         check.SetToken(client.Token());
-        check.SetCAFile(client.CAFile());
+        // The check tries STLS also on a host typed bare, which the session leaves in plain text:
+        // it trusts what the settings trust for that host.
+        const String hostRoots = TSettings::Load(SettingsFileName()).OptionsFor(client.Host()).CAFile;
+        check.SetCAFile(client.CAFile().empty() ? hostRoots : client.CAFile());
         check.SetTimeOut(client.TimeOut());
         check.SetWait(Wait1);
         FLastReport = check.Run();

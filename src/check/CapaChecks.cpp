@@ -8,6 +8,7 @@ void TPop3Check::CheckCapa(TPop3Client& Session)
     const size_t mark = Mark();
     FFacts.CapaAnswered = Session.Capa();
     FFacts.Capabilities = TakeCapabilities(Session);
+    FFacts.CapaEvidence = EvidenceSince(mark);
     const auto bad = std::find_if(FFacts.Capabilities.begin(), FFacts.Capabilities.end(),
                                   [](const String& line) { return !CheckText::IsWellFormedCapability(line); });
     if (!FFacts.CapaAnswered)

@@ -70,6 +70,7 @@ private:
         bool LoggedIn = false;        // the first session reached the transaction state
         std::vector<String> Capabilities;  // what the first session's CAPA listed before log-in
         bool CapaAnswered = false;
+        std::vector<String> CapaEvidence;  // that CAPA's exchange
         bool PipeliningWorks = false;  // PIPELINING is listed and answered in order
         TListing Listing;
         int64_t StatCount = -1, StatSize = -1;

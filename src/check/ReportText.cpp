@@ -22,7 +22,8 @@ std::vector<String> ReportTextLines(const TCheckReport& Report)
         if (!result.Detail.empty()) line += "  " + result.Detail;
         if (!result.Rfc.empty()) line += "  (" + result.Rfc + ")";
         lines.push_back(Printable(line));
-        if (result.Verdict == TCheckVerdict::Pass) continue;
+        // The evidence of what needs a look: a skipped check's would only repeat another's.
+        if (result.Verdict != TCheckVerdict::Warn && result.Verdict != TCheckVerdict::Fail) continue;
         for (const String& evidence : result.Evidence) lines.push_back("      " + Printable(evidence));
     }
     lines.push_back(ReportSummary(Report));

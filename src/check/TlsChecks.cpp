@@ -32,20 +32,22 @@ void TPop3Check::CheckTls()
     size_t mark = Mark();
     std::vector<String> plain = FFacts.Capabilities;
     bool answered = FFacts.CapaAnswered;
+    std::vector<String> evidence = FFacts.CapaEvidence;
     if (FSecurity == pop3StartTls) {
         std::unique_ptr<TPop3Client> probe = NewSession(pop3Plain);
         answered = probe->Capa();
         plain = TakeCapabilities(*probe);
         probe->Quit();
+        evidence = EvidenceSince(mark);
     }
     const bool stls = std::any_of(plain.begin(), plain.end(),
                                   [](const String& line) { return CheckText::CapabilityTag(line) == "STLS"; });
     if (!answered)
-        Add(Checks::PlainPassword, TCheckVerdict::Skip, "CAPA not answered in plain text", mark);
+        Add(Checks::PlainPassword, TCheckVerdict::Skip, "CAPA not answered in plain text", evidence);
     else if (OffersPasswordInPlainText(plain))
-        Add(Checks::PlainPassword, TCheckVerdict::Warn, "a password log-in is offered before STLS", mark);
+        Add(Checks::PlainPassword, TCheckVerdict::Warn, "a password log-in is offered before STLS", evidence);
     else
-        Add(Checks::PlainPassword, TCheckVerdict::Pass, "no password log-in before STLS", mark);
+        Add(Checks::PlainPassword, TCheckVerdict::Pass, "no password log-in before STLS", evidence);
 
     if (FSecurity == pop3StartTls) {
         Add(Checks::StlsOffered, TCheckVerdict::Pass, stls ? "offered and working" : "working, though CAPA does not list it",

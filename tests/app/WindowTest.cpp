@@ -1196,6 +1196,9 @@ TEST_F(WindowTest, CheckServerPutsItsReportInTheTranscriptAndSaveReportWritesIts
     const String none = "*** No server check has run yet: there is no report to save ***";
     EXPECT_TRUE(PumpUntil([&] { return !Transcript().empty() && Transcript().back() == none; }, 3000));
 
+    // The host typed bare: its session stays in plain text, but the check's STLS trusts the
+    // host's roots from the settings file.
+    TIniFile(SettingsFileName()).WriteString(kPop3Host, "CAFile", Pop3ServerFile(std::getenv("POP3_SERVER_DIR"), "pki\\ca.pem"));
     TypeInto(form->HostEdit, kPop3Host);
     TypeInto(form->UserNameEdit, kPop3Secure.user);
     TypeInto(form->PassWordEdit, kPop3Secure.pass);
@@ -1213,6 +1216,10 @@ TEST_F(WindowTest, CheckServerPutsItsReportInTheTranscriptAndSaveReportWritesIts
                                     [](const TCheckResult& r) { return r.Name == Checks::LogIn.Name; });
     ASSERT_NE(logIn, report->Results.end());
     EXPECT_EQ(logIn->Verdict, TCheckVerdict::Pass) << logIn->Detail;
+    const auto chain = std::find_if(report->Results.begin(), report->Results.end(),
+                                    [](const TCheckResult& r) { return r.Name == Checks::Chain.Name; });
+    ASSERT_NE(chain, report->Results.end());
+    EXPECT_EQ(chain->Verdict, TCheckVerdict::Pass) << chain->Detail;
     ExpectTranscriptFrom(before, ReportTextLines(*report));
     for (const String& line : Transcript()) EXPECT_EQ(line.find(kPop3Secure.pass), String::npos) << line;
 

@@ -85,6 +85,8 @@ TEST(CheckDovecot, EveryCheckPassesButTheKnownWarningsAndTheMailboxStaysAsItWas)
         EXPECT_EQ(NamesWith(report, TCheckVerdict::Fail), Names{});
         EXPECT_EQ(NamesWith(report, TCheckVerdict::Warn), way.Warnings);
         for (const TCheckResult& result : report.Results) {
+            // A warning shows what it rests on.
+            EXPECT_TRUE(result.Verdict != TCheckVerdict::Warn || !result.Evidence.empty()) << result.Name;
             EXPECT_FALSE(ShowsSecret(result.Detail, {account.pass, Pop3Token(account)})) << result.Detail;
             for (const String& line : result.Evidence)
                 EXPECT_FALSE(ShowsSecret(line, {account.pass, Pop3Token(account)})) << line;

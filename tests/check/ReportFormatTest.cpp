@@ -23,8 +23,11 @@ TCheckReport SampleReport()
     return report;
 }
 
-TEST(ReportText, ALinePerCheckEvidenceUnderThoseThatDidNotPassAndASummary)
+TEST(ReportText, ALinePerCheckEvidenceUnderWarningsAndFailuresAndASummary)
 {
+    // A skipped check's evidence would only repeat another's: the text leaves it out.
+    TCheckReport report = SampleReport();
+    report.Results.back().Evidence = {"> CAPA", "< +OK"};
     const std::vector<String> expected = {
         "Check of pop3s://localhost:995, started 2026-12-16 10:42:07",
         "PASS  Connection  Greeting in time and positive  +OK in 1.2 ms  (RFC 1939 section 4)",
@@ -36,7 +39,7 @@ TEST(ReportText, ALinePerCheckEvidenceUnderThoseThatDidNotPassAndASummary)
         "SKIP  CAPA  EXPIRE shown  not offered  (RFC 2449 section 6.7)",
         "4 checks: 1 passed, 1 warning, 1 failed, 1 skipped; exit code 2",
     };
-    EXPECT_EQ(ReportTextLines(SampleReport()), expected);
+    EXPECT_EQ(ReportTextLines(report), expected);
 
     TCheckReport unreachable;
     unreachable.Server = "pop3s://localhost:1";
