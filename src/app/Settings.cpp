@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <fstream>
 #include <vector>
 
 #include "classlib/IniFiles.h"
@@ -136,9 +135,7 @@ void TSettings::Save(const String& FileName) const
 
 bool ReadToken(const String& TokenFile, String& Token)
 {
-    std::ifstream file(TokenFile, std::ios::binary);
-    String line;
-    if (!file || !std::getline(file, line)) return false;
-    Token = Trim(line);
+    if (!ReadFirstLine(TokenFile, Token)) return false;
+    Token = Trim(Token);
     return true;
 }

@@ -1,20 +1,19 @@
 #include "check/CheckText.h"
 
-#include <cstdio>
-
 #include "pop3/Pop3Text.h"
 
 namespace CheckText {
 
 namespace {
 
-// The number a line begins with and the position after it; false without one.
-bool LeadingNumber(const String& Line, int32_t& Number, size_t& After)
+// The message number a listing line begins with, and where the blank after it stands; false
+// without a number of at most nine digits followed by a blank.
+bool NumberThenBlank(const String& Line, int32_t& Number, size_t& Blank)
 {
-    After = 0;
-    while (After < Line.size() && Line[After] >= '0' && Line[After] <= '9') ++After;
-    if (After == 0 || After > 9) return false;
-    Number = static_cast<int32_t>(std::stol(Line.substr(0, After)));
+    Blank = 0;
+    while (Blank < Line.size() && Line[Blank] >= '0' && Line[Blank] <= '9') ++Blank;
+    if (Blank == 0 || Blank > 9 || Blank >= Line.size() || Line[Blank] != ' ') return false;
+    Number = LeadingNumber(Line);
     return true;
 }
 
@@ -38,8 +37,8 @@ bool ParseListing(const std::vector<String>& Lines, TListing& Listing)
 {
     for (const String& line : Lines) {
         TListedMessage message;
-        size_t after = 0;
-        if (!LeadingNumber(line, message.Number, after) || after >= line.size() || line[after] != ' ') return false;
+        size_t blank = 0;
+        if (!NumberThenBlank(line, message.Number, blank)) return false;
         int64_t number = 0;
         if (!Pop3Text::ExtractNumbers(line, number, message.Size)) return false;
         Listing.push_back(message);
@@ -51,9 +50,9 @@ bool ParseUidls(const std::vector<String>& Lines, TUidlListing& Uidls)
 {
     for (const String& line : Lines) {
         TUidlEntry entry;
-        size_t after = 0;
-        if (!LeadingNumber(line, entry.Number, after) || after >= line.size() || line[after] != ' ') return false;
-        entry.Id = line.substr(after + 1);
+        size_t blank = 0;
+        if (!NumberThenBlank(line, entry.Number, blank)) return false;
+        entry.Id = line.substr(blank + 1);
         Uidls.push_back(entry);
     }
     return true;
@@ -116,13 +115,6 @@ size_t LongestLine(const String& Octets)
         start = end;
     }
     return longest;
-}
-
-String Milliseconds(double Ms)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f ms", Ms);
-    return text;
 }
 
 }  // namespace CheckText

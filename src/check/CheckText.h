@@ -45,7 +45,4 @@ String HeaderOf(const String& Octets);
 // The length in octets, line break included, of the message's longest line.
 size_t LongestLine(const String& Octets);
 
-// "1.2 ms".
-String Milliseconds(double Ms);
-
 }  // namespace CheckText

@@ -1,13 +1,14 @@
 // The connection: the greeting, its time stamp, and why a session could not start.
-#include "check/CheckClock.h"
 #include "check/Pop3Check.h"
+#include "classlib/Stopwatch.h"
+#include "pop3/Pop3Text.h"
 
 void TPop3Check::CheckConnection(TPop3Client& Session)
 {
     const size_t mark = Mark();
-    const double start = CheckClockMs();
+    const TStopwatch clock;
     FFacts.Greeted = Session.Connect();
-    const double elapsed = CheckClockMs() - start;
+    const double elapsed = clock.ElapsedMs();
     FFacts.ConnectTime = Session.ConnectTime();
     FFacts.HandshakeTime = Session.TlsHandshakeTime();
     FFacts.Tls = Session.TlsFacts();
@@ -15,16 +16,16 @@ void TPop3Check::CheckConnection(TPop3Client& Session)
     if (FFacts.Greeted) {
         FReport.Reachable = true;
         Add(Checks::Greeting, TCheckVerdict::Pass, Session.LastResponse().substr(0, 3) + " after " +
-                                                       CheckText::Milliseconds(elapsed), mark);
+                                                       Pop3Text::DurationText(elapsed), mark);
         const bool stamp = !Session.TimeStamp().empty();
         Add(Checks::TimeStamp, stamp ? TCheckVerdict::Pass : TCheckVerdict::Warn,
             stamp ? Session.TimeStamp() : String("no time stamp: APOP cannot be used"), mark);
         if (FSecurity == pop3Tls) Add(Checks::Pop3sReachable, TCheckVerdict::Pass, "TLS from the first byte", mark);
-        Add(Checks::ConnectTime, TCheckVerdict::Pass, CheckText::Milliseconds(FFacts.ConnectTime), mark);
+        Add(Checks::ConnectTime, TCheckVerdict::Pass, Pop3Text::DurationText(FFacts.ConnectTime), mark);
         if (FFacts.HandshakeTime < 0)
             Add(Checks::HandshakeTime, TCheckVerdict::Skip, "no TLS", mark);
         else
-            Add(Checks::HandshakeTime, TCheckVerdict::Pass, CheckText::Milliseconds(FFacts.HandshakeTime), mark);
+            Add(Checks::HandshakeTime, TCheckVerdict::Pass, Pop3Text::DurationText(FFacts.HandshakeTime), mark);
         return;
     }
     const String error = FailureOf(Session);

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "check/CheckClock.h"
+#include "classlib/Stopwatch.h"
 #include "wait/Wait.h"
 
 namespace {
@@ -161,9 +161,9 @@ TCheckReport TPop3Check::Run()
 void TPop3Check::CheckLoggedIn(TPop3Client& Session)
 {
     const size_t mark = Mark();
-    const double start = CheckClockMs();
+    const TStopwatch clock;
     FFacts.LoggedIn = Session.LogIn();
-    FFacts.LogInTime = CheckClockMs() - start;
+    FFacts.LogInTime = clock.ElapsedMs();
     if (!FFacts.LoggedIn) {
         Add(Checks::LogIn, TCheckVerdict::Fail, FailureOf(Session), mark);
         FSkipWhy = "the log-in failed";

@@ -2,8 +2,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "check/CheckClock.h"
 #include "check/Pop3Check.h"
+#include "classlib/Stopwatch.h"
+#include "pop3/Pop3Text.h"
 
 namespace {
 
@@ -20,11 +21,11 @@ String Throughput(int64_t Octets, double Ms)
 void TPop3Check::CheckTimings(TPop3Client& Session)
 {
     size_t mark = Mark();
-    Add(Checks::LogInTime, TCheckVerdict::Pass, CheckText::Milliseconds(FFacts.LogInTime), mark);
+    Add(Checks::LogInTime, TCheckVerdict::Pass, Pop3Text::DurationText(FFacts.LogInTime), mark);
     String trips;
     for (const char* command : {"NOOP", "STAT", "LIST 1", "UIDL 1"}) {
         Session.SendRaw(command);
-        trips += (trips.empty() ? "" : ", ") + String(command) + " " + CheckText::Milliseconds(Session.LastRoundTrip());
+        trips += (trips.empty() ? "" : ", ") + String(command) + " " + Pop3Text::DurationText(Session.LastRoundTrip());
     }
     Add(Checks::RoundTrips, TCheckVerdict::Pass, trips, mark);
 
@@ -34,9 +35,9 @@ void TPop3Check::CheckTimings(TPop3Client& Session)
         [](const TListedMessage& a, const TListedMessage& b) { return a.Size < b.Size; });
     mark = Mark();
     String octets;
-    const double start = CheckClockMs();
+    const TStopwatch clock;
     const bool retrieved = Session.MultiLineOctets("RETR " + IntToStr(largest.Number), octets);
-    const double elapsed = CheckClockMs() - start;
+    const double elapsed = clock.ElapsedMs();
     Add(Checks::RetrThroughput, retrieved ? TCheckVerdict::Pass : TCheckVerdict::Fail,
         retrieved ? "message " + IntToStr(largest.Number) + ": " +
                         Throughput(static_cast<int64_t>(octets.size()), elapsed)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
+#include <fstream>
 
 String Format(const String& fmt, std::initializer_list<TFormatArg> args)
 {
@@ -124,4 +125,12 @@ bool SameText(const String& a, const String& b)
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
                return std::tolower(x) == std::tolower(y);
            });
+}
+
+bool ReadFirstLine(const String& FileName, String& Line)
+{
+    std::ifstream file(FileName, std::ios::binary);
+    if (!file || !std::getline(file, Line)) return false;
+    if (!Line.empty() && Line.back() == '\r') Line.pop_back();
+    return true;
 }

@@ -66,6 +66,10 @@ int32_t LeadingNumber(const String& text);
 // Equal but for the case of ASCII letters, as identifiers compare.
 bool SameText(const String& a, const String& b);
 
+// The first line of a file without its line end (LF, CR LF), spaces and all; false when the
+// file cannot be read or is empty.
+bool ReadFirstLine(const String& FileName, String& Line);
+
 // Trimming removes spaces and control characters, as the class library always has.
 String Trim(const String& s);
 String TrimLeft(const String& s);

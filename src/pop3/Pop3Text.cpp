@@ -104,14 +104,18 @@ String CommandEcho(const String& command)
     return "> " + command;
 }
 
-String TimingSuffix(double ms)
+String DurationText(double ms)
 {
-    if (ms < 0) return "";
     char text[32];
     // Rounded as shown, so that 999.96 ms reads "1.00 s", never "1000.0 ms".
-    if (ms < 999.95) std::snprintf(text, sizeof text, "   (%.1f ms)", ms);
-    else std::snprintf(text, sizeof text, "   (%.2f s)", ms / 1000.0);
+    if (ms < 999.95) std::snprintf(text, sizeof text, "%.1f ms", ms);
+    else std::snprintf(text, sizeof text, "%.2f s", ms / 1000.0);
     return text;
+}
+
+String TimingSuffix(double ms)
+{
+    return ms < 0 ? "" : "   (" + DurationText(ms) + ")";
 }
 
 bool IsContinuation(const String& reply)

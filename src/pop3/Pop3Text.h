@@ -28,8 +28,10 @@ String TimeStamp(const String& greeting);
 bool IsTerminator(const String& line);
 void Unstuff(String& line);
 
-// What the transcript adds to a status line for its round trip in milliseconds: "   (0.4 ms)",
-// "   (2.35 s)" from a second on; "" for a time not measured (below 0).
+// A duration given in milliseconds as users read it: "0.4 ms", "2.35 s" from a second on.
+String DurationText(double ms);
+// What the transcript adds to a status line for its round trip: "   (0.4 ms)"; "" for a time
+// not measured (below 0).
 String TimingSuffix(double ms);
 
 // "+" alone or followed by a blank: a continuation of AUTH (the server's next challenge), not

@@ -29,7 +29,7 @@ int main(int argc, char** argv)
         return 0;
     }
     String password;
-    if (args.LogIn && !args.PasswordFile.empty() && !ReadPasswordFile(args.PasswordFile, password))
+    if (args.LogIn && !args.PasswordFile.empty() && !ReadFirstLine(args.PasswordFile, password))
         return Refuse("cannot read the password file " + args.PasswordFile);
     if (args.LogIn && args.PasswordFile.empty() && !AskPassword(password))
         return Refuse("no password: give --password-file FILE, or run pop3check on a terminal to be asked");

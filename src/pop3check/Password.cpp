@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <fstream>
 
 namespace {
 
@@ -14,15 +13,6 @@ String WithoutLineEnd(String Line)
 }
 
 }  // namespace
-
-bool ReadPasswordFile(const String& FileName, String& Password)
-{
-    std::ifstream file(FileName, std::ios::binary);
-    String line;
-    if (!file || !std::getline(file, line)) return false;
-    Password = WithoutLineEnd(line);
-    return true;
-}
 
 bool AskPassword(String& Password)
 {
