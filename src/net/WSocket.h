@@ -335,6 +335,9 @@ private:
     void HandleTimer(WPARAM Timer);
     void RunWaitCtrl(int Seconds);
     void HandleClose(WORD Error);
+    // The peer ended the connection: told once, with the close's error, then closed, whether
+    // the close notification or a reader found the end.
+    void PeerClosed(WORD Error);
     bool CountWaiting(u_long& Count);
     void DropConnectionData();
 

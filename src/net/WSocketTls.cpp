@@ -106,13 +106,16 @@ bool TCustomWSocket::ReceiveTls()
     String plain, reply;
     // Records decrypted but held over come first; then as many receives as one record needs.
     TTlsSession::TResult result = FTls->Decrypt(nullptr, 0, plain, reply);
+    int closeError = 0;
     while (plain.empty() && result == TTlsSession::tlsNeedMore) {
         int received = recv(FSocketHandle, FCipherSpace.data(), CipherChunk, 0);
-        if (received == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) return false;
-        if (received == 0 || (received == SOCKET_ERROR && WSAGetLastError() == WSAECONNRESET)) {
+        const int error = received == SOCKET_ERROR ? WSAGetLastError() : 0;
+        if (error == WSAEWOULDBLOCK) return false;
+        if (received == 0 || error == WSAECONNRESET) {
             // Without close_notify nobody can tell a finished session from one cut short.
             SetTlsState(wsTlsFailed, "The server closed the TLS connection without close_notify");
             result = TTlsSession::tlsClosed;
+            closeError = error;
             break;
         }
         if (received == SOCKET_ERROR) {
@@ -127,10 +130,7 @@ bool TCustomWSocket::ReceiveTls()
         result = TTlsSession::tlsClosed;
     }
     if (plain.empty()) {
-        if (result == TTlsSession::tlsClosed) {
-            EndLine();
-            Close();
-        }
+        if (result == TTlsSession::tlsClosed) PeerClosed(static_cast<WORD>(closeError));
         return false;
     }
     std::memcpy(FReceived.Space(), plain.data(), plain.size());
