@@ -166,6 +166,12 @@ void TCustomWSocket::HandleClose(WORD Error)
         FCloseHeld = true;
         return;
     }
+    PeerClosed(Error);
+}
+
+void TCustomWSocket::PeerClosed(WORD Error)
+{
+    const uint32_t ended = FConnectionsEnded;
     FCloseHeld = false;
     if (FLineMode) EndLine();
     if (OnSessionClosed && !FCloseReported) {

@@ -141,10 +141,8 @@ public:
     bool StartTls(int Timeout);
     // The root certificates (a PEM file) that replace the machine's for the check; "" for the
     // machine's own.
-    const String& TlsCAFile() const { return FTlsCAFile; }
     void SetTlsCAFile(const String& Value) { FTlsCAFile = Value; }
     // A certificate with exactly this SHA-256 fingerprint is accepted whatever its checks say.
-    const String& TlsTrustedFingerprint() const { return FTlsTrustedFingerprint; }
     void SetTlsTrustedFingerprint(const String& Value) { FTlsTrustedFingerprint = Value; }
     TSocketTlsState TlsState() const { return FTlsState; }
     // Whether the connection runs over TLS now.
@@ -165,7 +163,6 @@ public:
     // Connect tries Addr's addresses in turn. With a ConnectTimeout (seconds), each one that
     // does not answer within its share of what is left of it gives way to the next; 0 leaves
     // each to the platform's own limit.
-    int32_t ConnectTimeout() const { return FConnectTimeout; }
     void SetConnectTimeout(int32_t Value) { FConnectTimeout = Value; }
     // How many addresses Addr stands for.
     size_t AddressCount() const { return FAddresses.size(); }
@@ -335,6 +332,9 @@ private:
     void HandleTimer(WPARAM Timer);
     void RunWaitCtrl(int Seconds);
     void HandleClose(WORD Error);
+    // The peer ended the connection: told once, with the close's error, then closed, whether
+    // the close notification or a reader found the end.
+    void PeerClosed(WORD Error);
     bool CountWaiting(u_long& Count);
     void DropConnectionData();
 

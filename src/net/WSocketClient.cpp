@@ -2,6 +2,7 @@
 // closing.
 #include "net/WSocket.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "classlib/Application.h"
@@ -166,7 +167,9 @@ void TCustomWSocket::Connect()
         ReportError("Connect: No Protocol Specified");
         return;
     }
-    if (FSocketType == SOCK_DGRAM && FAddresses.front().Family() != AF_INET) {
+    // UDP goes to the name's first IPv4 address (FSockAddr), wherever it stands among the others.
+    const auto isIPv4 = [](const TSocketAddress& a) { return a.Family() == AF_INET; };
+    if (FSocketType == SOCK_DGRAM && std::none_of(FAddresses.begin(), FAddresses.end(), isIPv4)) {
         ReportError("Connect: UDP takes IPv4 addresses only");
         return;
     }

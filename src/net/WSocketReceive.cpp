@@ -120,10 +120,10 @@ bool TCustomWSocket::ReceiveMore()
     // As much of a stream as the buffer holds, or one whole datagram: the platform discards
     // whatever of a datagram a receive does not take.
     int received = recv(FSocketHandle, FReceived.Space(), TReceiveBuffer::Capacity, 0);
-    if (received == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) return false;
-    if (received == 0 || (received == SOCKET_ERROR && WSAGetLastError() == WSAECONNRESET)) {
-        EndLine();
-        Close();
+    const int error = received == SOCKET_ERROR ? WSAGetLastError() : 0;
+    if (error == WSAEWOULDBLOCK) return false;
+    if (received == 0 || error == WSAECONNRESET) {
+        PeerClosed(static_cast<WORD>(error));
         return false;
     }
     if (received == SOCKET_ERROR) {

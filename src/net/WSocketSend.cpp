@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "classlib/Application.h"
+#include "wait/Wait.h"
+
 namespace {
 
 // The most a stream socket offers the platform in one call.
@@ -174,11 +177,38 @@ void TCustomWSocket::ConsumeSent(int Sent)
     }
 }
 
+// No modal wait: the user's clicks and keys go on reaching their windows while the queue drains.
+// Each pass offers the platform more at once rather than waiting for its FD_WRITE.
 void TCustomWSocket::FlushSend()
 {
-    if (!FMultiThreaded && !CheckWaitCtrl()) return;
-    TryToSend();
-    WaitUntil(FFlushTimeout, &TCustomWSocket::SendOver);
+    if (FMultiThreaded) {
+        while (!SendOver()) {
+            TryToSend();
+            PumpMessages();
+        }
+        return;
+    }
+    if (!CheckWaitCtrl()) return;
+    FWaitCtrl->SetCaption(IntToStr(FFlushTimeout));
+    FWaitCtrl->SetVisible(true);
+    FWaitCtrl->Start();
+    // Stopped at the end however the loop ends (a time-out, an exception); a handler inside the
+    // loop may have freed it.
+    const auto stop = [this] {
+        if (!FWaitCtrl) return;
+        FWaitCtrl->Stop();
+        FWaitCtrl->SetVisible(false);
+    };
+    try {
+        while (FWaitCtrl && FWaitCtrl->Running() && !SendOver()) {
+            TryToSend();
+            Application->ProcessMessages();
+        }
+    } catch (...) {
+        stop();
+        throw;
+    }
+    stop();
 }
 
 TSocketSendFlags TCustomWSocket::SendFlags()

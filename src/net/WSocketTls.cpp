@@ -62,14 +62,16 @@ void TCustomWSocket::ContinueTlsHandshake()
 void TCustomWSocket::TlsEstablished()
 {
     TCertificateCheck check;
-    String problem = FTlsCAFile.empty() ? "" : check.UseCAFile(FTlsCAFile);
-    bool chainComplete = false;
-    if (problem.empty()) problem = check.Verify(FTls->PeerCertificate(), FHostText, &chainComplete);
+    const String caProblem = FTlsCAFile.empty() ? "" : check.UseCAFile(FTlsCAFile);
+    const TCertificateVerdict verdict = caProblem.empty() ? check.Verify(FTls->PeerCertificate(), FHostText)
+                                                          : TCertificateVerdict{TCertificateProblem::Other, caProblem};
     FTlsFacts = TlsFactsOf(*FTls);
-    FTlsFacts.CertificateError = problem;
-    FTlsFacts.ChainComplete = chainComplete;
-    if (!problem.empty() && (FTlsTrustedFingerprint.empty() || FTlsFacts.Fingerprint != FTlsTrustedFingerprint)) {
-        FailTls("certificate refused: " + problem + " (SHA-256 " + FTlsFacts.Fingerprint + ")");
+    FTlsFacts.CertificateError = verdict.Text;
+    FTlsFacts.CertificateProblem = verdict.Problem;
+    FTlsFacts.ChainComplete = verdict.ChainComplete;
+    if (verdict.Problem != TCertificateProblem::None &&
+        (FTlsTrustedFingerprint.empty() || FTlsFacts.Fingerprint != FTlsTrustedFingerprint)) {
+        FailTls("certificate refused: " + verdict.Text + " (SHA-256 " + FTlsFacts.Fingerprint + ")");
         return;
     }
     SetTlsState(wsTlsEstablished);
@@ -104,13 +106,16 @@ bool TCustomWSocket::ReceiveTls()
     String plain, reply;
     // Records decrypted but held over come first; then as many receives as one record needs.
     TTlsSession::TResult result = FTls->Decrypt(nullptr, 0, plain, reply);
+    int closeError = 0;
     while (plain.empty() && result == TTlsSession::tlsNeedMore) {
         int received = recv(FSocketHandle, FCipherSpace.data(), CipherChunk, 0);
-        if (received == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) return false;
-        if (received == 0 || (received == SOCKET_ERROR && WSAGetLastError() == WSAECONNRESET)) {
+        const int error = received == SOCKET_ERROR ? WSAGetLastError() : 0;
+        if (error == WSAEWOULDBLOCK) return false;
+        if (received == 0 || error == WSAECONNRESET) {
             // Without close_notify nobody can tell a finished session from one cut short.
             SetTlsState(wsTlsFailed, "The server closed the TLS connection without close_notify");
             result = TTlsSession::tlsClosed;
+            closeError = error;
             break;
         }
         if (received == SOCKET_ERROR) {
@@ -125,10 +130,7 @@ bool TCustomWSocket::ReceiveTls()
         result = TTlsSession::tlsClosed;
     }
     if (plain.empty()) {
-        if (result == TTlsSession::tlsClosed) {
-            EndLine();
-            Close();
-        }
+        if (result == TTlsSession::tlsClosed) PeerClosed(static_cast<WORD>(closeError));
         return false;
     }
     std::memcpy(FReceived.Space(), plain.data(), plain.size());

@@ -2,6 +2,8 @@
 // the addresses read back in their own family. Names come from tests/support/local-names.
 #include "SocketTestKit.h"
 
+#include <algorithm>
+
 namespace {
 
 // ::1 first, then 127.0.0.1.
@@ -161,11 +163,38 @@ TEST_F(DualStackTest, TheLastAddressStillTriedWhenTheWaitEndsCountsAsNotAnswerin
     EXPECT_EQ("::1: no answer", client->ConnectFailures());
 }
 
-TEST_F(DualStackTest, UdpRefusesAnIPv6AddressWithoutOpeningASocket)
+TEST_F(DualStackTest, UdpRefusesANameWithoutAnIPv4AddressWithoutOpeningASocket)
 {
-    auto socket = Socket("::1", "9");
-    socket->SetProto("udp");
-    EXPECT_EQ("Connect: UDP takes IPv4 addresses only", MessageOf([&] { socket->Connect(); }));
-    EXPECT_EQ(INVALID_SOCKET, socket->Handle());
-    EXPECT_EQ(wsClosed, socket->State());
+    for (const char* name : {"::1", "ipv6-only.test"}) {
+        SCOPED_TRACE(name);
+        auto socket = Socket(name, "9");
+        socket->SetProto("udp");
+        EXPECT_EQ("Connect: UDP takes IPv4 addresses only", MessageOf([&] { socket->Connect(); }));
+        EXPECT_EQ(INVALID_SOCKET, socket->Handle());
+        EXPECT_EQ(wsClosed, socket->State());
+    }
+}
+
+TEST_F(DualStackTest, UdpToANameWhoseIPv6AddressComesFirstTakesItsIPv4Address)
+{
+    auto sender = Socket(DualStackName, "9");  // WinSock is started from here on
+    sender->SetProto("udp");
+    SOCKET receiver = socket(AF_INET, SOCK_DGRAM, 0);
+    FRaw.push_back(receiver);
+    sockaddr_in at = {};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = inet_addr("127.0.0.1");
+    ASSERT_EQ(0, bind(receiver, reinterpret_cast<sockaddr*>(&at), sizeof at));
+    int length = sizeof at;
+    getsockname(receiver, reinterpret_cast<sockaddr*>(&at), &length);
+    DWORD patience = 5000;
+    setsockopt(receiver, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&patience), sizeof patience);
+
+    sender->SetPort(IntToStr(ntohs(at.sin_port)));
+    sender->Connect();
+    ASSERT_EQ(wsConnected, sender->State());
+    EXPECT_EQ(8, sender->SendStr("datagram"));
+    char got[64];
+    const int n = recv(receiver, got, sizeof got, 0);
+    EXPECT_EQ("datagram", std::string(got, std::max(n, 0)));
 }

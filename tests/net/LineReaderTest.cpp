@@ -239,6 +239,33 @@ TEST_P(LineReaderTest, APeerThatEndsTheConnectionEndsTheWaitWithWhatArrived)
     }
 }
 
+// The events of an end that ReadLine finds are those of an end that comes while nobody reads.
+TEST_P(LineReaderTest, APeerThatEndsTheConnectionDuringReadLineIsReportedAsWhenIdle)
+{
+    for (const TStep& end : {Close(), Reset()}) {
+        const bool reset = end.Kind == TStep::kReset;
+        SCOPED_TRACE(reset ? "reset" : "close");
+        TScriptedPeer idlePeer({Pause(300), end});
+        auto idle = Reader(idlePeer);
+        TEventLog idleLog;
+        idleLog.Attach(*idle);
+        ASSERT_TRUE(PumpUntil([&] { return idle->State() == wsClosed; }));
+
+        TScriptedPeer readPeer({Send("+O"), Pause(300), end});
+        auto reading = Reader(readPeer);
+        TEventLog readLog;
+        readLog.Attach(*reading);
+        EXPECT_EQ("+O", ReadLine(*reading, 60));
+        EXPECT_EQ(wsClosed, reading->State());
+        // Wine 8 hands a reset to an idle socket as a graceful close (error 0); Windows as 10054.
+        ASSERT_EQ(2u, idleLog.Events.size());
+        EXPECT_TRUE(idleLog.Events[0] == "SessionClosed 0" || (reset && idleLog.Events[0] == "SessionClosed 10054"))
+            << idleLog.Events[0];
+        EXPECT_EQ("ChangeState wsConnected wsClosed", idleLog.Events[1]);
+        EXPECT_EQ(idleLog.Events, readLog.Events);
+    }
+}
+
 TEST_P(LineReaderTest, LinesThatArrivedBeforeAGracefulCloseAreAllRead)
 {
     TScriptedPeer peer({Send("L1\r\nL2\r\nL3\r\n"), Close()});

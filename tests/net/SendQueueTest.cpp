@@ -1,6 +1,10 @@
 // The send queue: its blocks, Send and SendStr, OnDataSent and FlushSend.
 #include "SocketTestKit.h"
 
+#include "classlib/Button.h"
+#include "classlib/Forms.h"
+#include "classlib/Timer.h"
+#include "support/Keyboard.h"
 #include "wait/Wait.h"
 
 using namespace PeerScript;
@@ -190,6 +194,92 @@ TEST_F(SendQueueTest, FlushSendWaitsUntilTheQueueIsDrained)
         EXPECT_FALSE(wait.Running());
         ASSERT_TRUE(peer.WaitDone(60000));
         EXPECT_TRUE(peer.ReceivedBytes() == bytes);
+    }
+}
+
+// A flush runs no modal wait: what the user clicks and types meanwhile reaches its window.
+TEST_F(SendQueueTest, ClicksAndKeysDuringFlushSendReachTheirWindow)
+{
+    const std::string bytes = Pattern(16 << 20);
+    TScriptedPeer peer({Hold(), Receive(static_cast<int>(bytes.size()))});
+    auto socket = ConnectedTo(peer);
+    TWait wait(nullptr);
+    socket->SetMultiThreaded(false);
+    socket->SetWaitCtrl(&wait);
+    TForm form(nullptr);
+    TButton* button = new TButton(&form);
+    button->SetParent(&form);
+    button->SetBounds(8, 8, 75, 25);
+    int clicks = 0;
+    auto click = [&](TObject*) { ++clicks; };
+    button->OnClick = TNotifyEvent::Of(click);
+    form.Show();
+    SetForegroundWindow(form.Handle());
+    ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == form.Handle(); }));
+    SetFocus(button->Handle());
+
+    size_t offset = FillUntilQueued(*socket, bytes);
+    socket->Send(bytes.data() + offset, static_cast<int>(bytes.size() - offset));
+    // Once the flush runs: a click (posted: pointer moves through SendInput bounce under Wine and
+    // Xvfb) and the space bar through the input queue; the peer reads once both have clicked, or
+    // after three seconds at the latest.
+    int ticks = 0;
+    TTimer timer(nullptr);
+    timer.SetInterval(100);
+    auto tick = [&](TObject*) {
+        if (++ticks == 1) {
+            PostMessageA(button->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+            PostMessageA(button->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+            Keyboard::Chord({VK_SPACE});
+        } else if (clicks == 2 || ticks == 30) {
+            timer.SetEnabled(false);
+            peer.Release();
+        }
+    };
+    timer.OnTimer = TNotifyEvent::Of(tick);
+    timer.SetEnabled(true);
+    socket->SetFlushTimeout(60);
+    socket->FlushSend();
+    EXPECT_EQ(2, clicks);
+    EXPECT_TRUE(socket->AllSent());
+    EXPECT_FALSE(wait.Running());
+    ASSERT_TRUE(peer.WaitDone(60000));
+    EXPECT_TRUE(peer.ReceivedBytes() == bytes);
+}
+
+// With a wait control the flush lasts FlushTimeout at most, and the control is stopped at its
+// end however it ended; in MultiThreaded mode it lasts until the queue is out.
+TEST_F(SendQueueTest, FlushSendIsBoundedByItsWaitControlOnly)
+{
+    const std::string bytes = Pattern(16 << 20);
+    for (bool multiThreaded : {false, true}) {
+        SCOPED_TRACE(multiThreaded ? "MultiThreaded" : "wait control");
+        TScriptedPeer peer({Pause(2500), Receive(static_cast<int>(bytes.size()))});
+        auto socket = ConnectedTo(peer);
+        TWait wait(nullptr);
+        std::vector<std::string> events;
+        auto started = [&](TObject*) { events.push_back("start"); };
+        auto stopped = [&](TObject*) { events.push_back("stop"); };
+        auto timedOut = [&](TObject*) { events.push_back("timeout"); };
+        wait.OnWaitStart = TNotifyEvent::Of(started);
+        wait.OnWaitStop = TNotifyEvent::Of(stopped);
+        wait.OnTimeout = TNotifyEvent::Of(timedOut);
+        socket->SetMultiThreaded(multiThreaded);
+        socket->SetWaitCtrl(&wait);
+        socket->SetFlushTimeout(1);
+        size_t offset = FillUntilQueued(*socket, bytes);
+        socket->Send(bytes.data() + offset, static_cast<int>(bytes.size() - offset));
+        socket->FlushSend();
+        EXPECT_FALSE(wait.Running());
+        if (multiThreaded) {
+            EXPECT_TRUE(socket->AllSent());
+            EXPECT_TRUE(events.empty());
+        } else {
+            EXPECT_FALSE(socket->AllSent());
+            EXPECT_EQ((std::vector<std::string>{"start", "timeout", "stop"}), events);
+            EXPECT_FALSE(wait.Visible());
+        }
+        socket->Close();
     }
 }
 

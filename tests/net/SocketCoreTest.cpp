@@ -120,7 +120,8 @@ TEST_F(SocketTest, ARefusedConnectionClosesWithTheseEventsInOrder)
 
 TEST_F(SocketTest, APeerThatClosesIsReportedOnceWithTheCloseNotificationsError)
 {
-    TScriptedPeer peer({Close()});
+    // The pause lets the connection be up before the close, on a busy machine too.
+    TScriptedPeer peer({Pause(300), Close()});
     auto socket = ConnectedTo(peer);
     TEventLog log;
     log.Attach(*socket);
