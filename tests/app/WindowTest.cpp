@@ -1278,14 +1278,13 @@ TEST_F(WindowTest, CheckServerPutsItsReportInTheTranscriptAndSaveReportWritesIts
 // that time-out, and says so.
 TEST_F(WindowTest, AListingAfterCheckServerStillEndsAfterItsTimeOut)
 {
-    // One connection at a time: the window's session; the check's sessions wait behind it
-    // until their greeting's time-out, as behind a server that takes one client at a time.
-    std::atomic<bool> checked{false};
-    TScriptedPeer server({Serve([&](const std::vector<std::string>& lines) {
+    // A server that takes one client at a time: the window's session holds it, so the check's
+    // first session waits for a greeting until its time-out, on the window's wait control.
+    TScriptedPeer server({Serve([](const std::vector<std::string>& lines) {
         if (lines.empty()) return std::string("+OK ready\r\n");
         std::string replies;
         for (const std::string& line : lines) {
-            if (line == "LIST" && checked) continue;  // never answered
+            if (line == "LIST") continue;  // never answered
             const bool known = line.rfind("USER ", 0) == 0 || line.rfind("PASS ", 0) == 0 || line == "QUIT";
             replies += known ? "+OK\r\n" : "-ERR not here\r\n";
         }
@@ -1299,7 +1298,7 @@ TEST_F(WindowTest, AListingAfterCheckServerStillEndsAfterItsTimeOut)
     ASSERT_TRUE(PumpUntil([&] { return EndsWith(form->InfoLabel->Caption(), " ok") ||
                                         EndsWith(form->InfoLabel->Caption(), " failed"); }, 120000));
     ASSERT_NE(form->LastReport(), nullptr);
-    checked = true;
+    EXPECT_FALSE(form->LastReport()->Reachable);
 
     const size_t mark = Transcript().size();
     RunButton(form->ListAllButton, "List All failed");
