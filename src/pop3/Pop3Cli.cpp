@@ -272,8 +272,7 @@ bool TPop3Client::FailLost()
 void TPop3Client::BeginReply()
 {
     FUnfinished = TPop3Failure::None;
-    const uint64_t timeOutMs = static_cast<uint64_t>(std::max(FTimeOut, 1)) * 1000;
-    FReplyDeadline = GetTickCount64() + static_cast<uint64_t>(std::max(FLimits.ReplyTimeOuts, 1)) * timeOutMs;
+    FReplyDeadline = GetTickCount64() + static_cast<uint64_t>(std::max(FLimits.ReplyTimeOuts, 1)) * TimeOutMs();
 }
 
 TPop3Failure TPop3Client::Overdue() const
@@ -294,7 +293,7 @@ int TPop3Client::NextWait()
     FUnfinished = Overdue();
     if (FUnfinished != TPop3Failure::None) return 0;
     const uint64_t now = GetTickCount64();
-    uint64_t leftMs = static_cast<uint64_t>(std::max(FTimeOut, 1)) * 1000;
+    uint64_t leftMs = TimeOutMs();
     if (FCutOff != 0) leftMs = std::min(leftMs, FCutOff - now);
     if (FReplyDeadline != 0) leftMs = std::min(leftMs, FReplyDeadline - now);
     // The wait control counts whole seconds; WaitPass ends it at the very moment.
@@ -386,14 +385,11 @@ bool TPop3Client::Connect()
         FTlsHandshakeTime = FWSocket->TlsHandshakeTime();
         Display("TLS: " + FWSocket->TlsDescription());
     }
-    // A greeting cut short by the time limit is no greeting: its rest would answer USER.
     const bool positive = GetResponse();
-    if (FUnfinished == TPop3Failure::TimedOut) {
-        FFailure = FUnfinished;
-        FErrorMessage = FLastResponse;
-    }
-    if (FUnfinished != TPop3Failure::None && FUnfinished != TPop3Failure::TimedOut) return FailUnfinished();
-    if (!positive || FUnfinished != TPop3Failure::None) {
+    if (FUnfinished == TPop3Failure::CutOff || FUnfinished == TPop3Failure::OverBound) return FailUnfinished();
+    // A greeting cut short by the time limit is no greeting: its rest would answer USER.
+    if (!positive || FUnfinished == TPop3Failure::TimedOut) {
+        if (FUnfinished == TPop3Failure::TimedOut) FFailure = FUnfinished;
         if (FErrorMessage.empty()) FErrorMessage = FLastResponse;
         FWSocket->Close();
         return false;
@@ -510,14 +506,14 @@ bool TPop3Client::List()
 {
     if (FMsgNum > 0) return TransactionCommand("LIST " + IntToStr(FMsgNum)) && ExtractListLine();
     const TNotifyEvent parser = TNotifyEvent::Of<&TPop3Client::ListLineParser>(this);
-    return TransactionCommand("LIST", {OnListBegin, OnListLine, OnListEnd, parser, nullptr, 0});
+    return TransactionCommand("LIST", {OnListBegin, OnListLine, OnListEnd, parser});
 }
 
 bool TPop3Client::Top()
 {
     if (FMsgLines < 0) return false;
     return TransactionCommand("TOP " + IntToStr(FMsgNum) + " " + IntToStr(FMsgLines),
-                              {OnMessageBegin, OnMessageLine, OnMessageEnd, nullptr, nullptr, 0});
+                              {OnMessageBegin, OnMessageLine, OnMessageEnd, nullptr});
 }
 
 bool TPop3Client::Dele()
@@ -536,13 +532,12 @@ bool TPop3Client::Uidl()
         return TransactionCommand("UIDL " + IntToStr(FMsgNum)) &&
                Pop3Text::ExtractUidl(FLastResponse, FMsgNum, FMsgUidl);
     const TNotifyEvent parser = TNotifyEvent::Of<&TPop3Client::UidlLineParser>(this);
-    return TransactionCommand("UIDL", {OnUidlBegin, OnUidlLine, OnUidlEnd, parser, nullptr, 0});
+    return TransactionCommand("UIDL", {OnUidlBegin, OnUidlLine, OnUidlEnd, parser});
 }
 
 bool TPop3Client::Retr()
 {
-    return TransactionCommand("RETR " + IntToStr(FMsgNum),
-                              {OnMessageBegin, OnMessageLine, OnMessageEnd, nullptr, nullptr, 0});
+    return TransactionCommand("RETR " + IntToStr(FMsgNum), {OnMessageBegin, OnMessageLine, OnMessageEnd, nullptr});
 }
 
 bool TPop3Client::Noop()
@@ -578,7 +573,7 @@ bool TPop3Client::SendRaw(const String& Line)
 {
     if (FProtocolState == pop3Disconnected && !Connect()) return false;
     if (FTypedChallenge) return AnswerTypedChallenge(Line);
-    return Command(Line, {nullptr, TNotifyEvent::Of<&TPop3Client::RawLine>(this), nullptr, nullptr, nullptr, 0});
+    return Command(Line, {nullptr, TNotifyEvent::Of<&TPop3Client::RawLine>(this), nullptr, nullptr});
 }
 
 bool TPop3Client::AnswerTypedChallenge(const String& Line)

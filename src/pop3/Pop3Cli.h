@@ -191,6 +191,8 @@ public:
     // No wait of this client lasts past this GetTickCount64() moment (a caller's overall budget);
     // 0: none. A wait cut short by it fails with Failure() == CutOff, and the session is closed.
     void SetCutOff(uint64_t TickCount64) { FCutOff = TickCount64; }
+    // Each wait binds the wait control's OnTimeout and OnWaiting to this client (another client
+    // may share the control); the client lets go of them when it goes.
     TWait* Wait() const { return FWait; }
     void SetWait(TWait* value);
     // Seconds each single wait may last. A reply as a whole (the greeting, a status line or a
@@ -331,6 +333,7 @@ private:
     bool FailLost();
     // The deadline of a reply as a whole, from now.
     void BeginReply();
+    uint64_t TimeOutMs() const { return static_cast<uint64_t>(FTimeOut > 0 ? FTimeOut : 1) * 1000; }
     // Whether the reply's deadline or the cut-off has passed: TimedOut, CutOff or None.
     TPop3Failure Overdue() const;
     // Binds the wait control to this client for one wait and gives the seconds it may last:

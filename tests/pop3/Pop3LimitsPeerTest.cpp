@@ -11,28 +11,15 @@
 
 #include "pop3/Pop3Cli.h"
 #include "pop3/Pop3Text.h"
-#include "support/Pop3ClientTest.h"
-#include "support/ScriptedPeer.h"
+#include "pop3/Pop3PeerFixture.h"
 #include "wait/Wait.h"
 
 namespace {
 
 using namespace PeerScript;
-using Script = std::vector<TStep>;
+using namespace Pop3Peer;
 
 const String kReceiveTimeout = "-ERR Receive Timeout";
-
-Script operator+(Script a, const Script& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-Script LogIn()
-{
-    return {Send("+OK ready\r\n"), Expect("USER alice"), Send("+OK\r\n"), Expect("PASS s3cret"),
-            Send("+OK logged in\r\n")};
-}
 
 // A listing or message of `lines` lines, each "line <n>", and its end.
 String Lines(int lines)
@@ -42,21 +29,8 @@ String Lines(int lines)
     return text + ".\r\n";
 }
 
-class Pop3LimitsTest : public Pop3ClientTest {
+class Pop3LimitsTest : public Pop3Peer::Test {
 protected:
-    Pop3LimitsTest()
-    {
-        client->SetHost("127.0.0.1");
-        client->SetUserName("alice");
-        client->SetPassWord("s3cret");
-        client->SetTimeOut(5);
-    }
-    void Use(const TScriptedPeer& peer) { client->SetPort(peer.PortText()); }
-    void Finish(const TScriptedPeer& peer)
-    {
-        EXPECT_TRUE(peer.WaitDone());
-        EXPECT_EQ(peer.Failures(), std::vector<std::string>{});
-    }
     void SetBounds(size_t statusLine, size_t capaLines, size_t dataLines, size_t octets)
     {
         TPop3Limits limits;
