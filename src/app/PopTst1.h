@@ -21,6 +21,7 @@ class TMemo;
 class TWait;
 class TPop3Client;
 class TVexaCaption;
+struct TFieldsSession;
 
 class TPOP3ExcercizerForm : public TForm {
 public:
@@ -76,16 +77,14 @@ public:
 
     // A client operation bound to the client: Connect, User, Pass, Quit, List, Top or Dele.
     using TOperation = bool (TPop3Client::*)();
-    // Copies the fields into the client and runs Operation, showing Name with " started", then
-    // " ok" or " failed"; the number fields only for the operations on a message. When the
-    // fields name another server or user than the open session's, that session ends first.
-    // Refused, with a beep and nothing sent, while another operation runs.
-    bool ExecCommand(const String& Name, TOperation Operation);
+    // Gives the client the session the fields name (Session, or else the fields and the
+    // settings file read now) and runs Operation, showing Name with " started", then " ok" or
+    // " failed"; the number fields only for the operations on a message. When the fields name
+    // another server or user than the open session's, that session ends first. Refused, with a
+    // beep and nothing sent, while another operation runs.
+    bool ExecCommand(const String& Name, TOperation Operation, const TFieldsSession* Session = nullptr);
     // The same for a command line a user typed ("Send Command...").
     bool ExecLine(const String& Line);
-
-    // Whether a client operation is on the stack.
-    bool OperationRunning() const { return FOperationRunning; }
 
     // The commands below a separator in the window menu; their ids are multiples of 16 below
     // the system's own, as the window menu wants.
@@ -171,13 +170,15 @@ private:
     void AddLine(const String& Line);
     // A beep, and true, while an operation runs: nothing may start then.
     bool Refused() const;
-    // ExecCommand's steps around any operation of the client.
-    bool Exec(const String& Name, const std::function<bool()>& Operation, bool ReadsNumbers);
-    // The server and user name fields into the client: its host and log-in, and for a POP3 URL
-    // its port and protection, with what the settings file says of that host; the token from
-    // the host's token file, or from the password field for a method that logs in with one. An
-    // open session with another server or user ends first, with QUIT.
-    void FollowTheFields();
+    // ExecCommand's steps around any operation of the client, which is given the session.
+    using TSessionOperation = std::function<bool(const TFieldsSession& Session)>;
+    bool Exec(const String& Name, const TSessionOperation& Operation, bool ReadsNumbers,
+              const TFieldsSession* Session = nullptr);
+    // The session the fields name, with what the settings file (read once) says of its host;
+    // a token file that cannot be read is said in the transcript.
+    TFieldsSession FieldsSession();
+    // Session into the client; an open session with another server or user ends first, with QUIT.
+    void FollowTheFields(const TFieldsSession& Session);
 
     String FServicePort;  // the client's stored port, for a server typed without a URL
     HMENU FLogInMethodMenu = nullptr;  // the window menu's, which frees it

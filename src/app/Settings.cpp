@@ -39,14 +39,15 @@ const String kCAFileKey = "CAFile";
 const String kTrustedCertificateKey = "TrustedCertificate";
 const String kTokenFileKey = "TokenFile";
 const String kInitialResponseKey = "InitialResponse";
+const String kAuthorizationIdKey = "AuthorizationId";
 // In the order of TPop3InitialResponse.
 const char* const kInitialResponses[] = {"WhenItFits", "Never", "Always"};
 
 std::optional<TPop3LogInMethod> LogInMethodOf(const String& Text)
 {
-    for (int m = 0; m <= pop3Automatic; ++m)
-        if (SameText(Text, Pop3LogInMethodText(static_cast<TPop3LogInMethod>(m)))) return static_cast<TPop3LogInMethod>(m);
-    return std::nullopt;
+    TPop3LogInMethod method;
+    if (!Pop3LogInMethodByName(Text, method)) return std::nullopt;
+    return method;
 }
 
 std::optional<TPop3InitialResponse> InitialResponseOf(const String& Text)
@@ -111,6 +112,7 @@ TSettings TSettings::Load(const String& FileName)
         options.LogIn = LogInMethodOf(file.ReadString(host, kLogInKey, ""));
         options.TokenFile = file.ReadString(host, kTokenFileKey, "");
         options.InitialResponse = InitialResponseOf(file.ReadString(host, kInitialResponseKey, ""));
+        options.AuthorizationId = file.ReadString(host, kAuthorizationIdKey, "");
     }
     return settings;
 }
@@ -127,6 +129,7 @@ void TSettings::Save(const String& FileName) const
         file.WriteString(host, kCAFileKey, options.CAFile);
         file.WriteString(host, kTrustedCertificateKey, options.TrustedCertificate);
         file.WriteString(host, kTokenFileKey, options.TokenFile);
+        if (!options.AuthorizationId.empty()) file.WriteString(host, kAuthorizationIdKey, options.AuthorizationId);
         if (options.LogIn) file.WriteString(host, kLogInKey, Pop3LogInMethodText(*options.LogIn));
         if (options.InitialResponse)
             file.WriteString(host, kInitialResponseKey, kInitialResponses[*options.InitialResponse]);

@@ -26,6 +26,7 @@ struct THostOptions {
     std::optional<TPop3LogInMethod> LogIn;
     String TokenFile;  // the file whose first line is the bearer token for XOAUTH2 and OAUTHBEARER
     std::optional<TPop3InitialResponse> InitialResponse;  // none: when it fits
+    String AuthorizationId;  // the user PLAIN logs in as (a master user's log-in); "": the user's own
 };
 
 struct TSettings {

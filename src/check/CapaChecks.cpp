@@ -56,12 +56,12 @@ void TPop3Check::CheckLogIns()
         const TCheckDef& check = user ? Checks::UserClaim : Checks::SaslClaim;
         const String suffix = user ? "" : way.Capability;
         const bool bearer = way.Method == pop3SaslXOAuth2 || way.Method == pop3SaslOAuthBearer;
-        if (bearer && FToken.empty()) {
+        if (bearer && FAccount.Token.Empty()) {
             Add(check, TCheckVerdict::Skip, "no token given", Mark(), suffix);
             continue;
         }
         const size_t mark = Mark();
-        std::unique_ptr<TPop3Client> session = NewSession(FSecurity);
+        std::unique_ptr<TPop3Client> session = NewSession(FAccount.Security);
         session->SetLogInMethod(way.Method);
         const bool in = session->LogIn();
         Add(check, in ? TCheckVerdict::Pass : TCheckVerdict::Fail, in ? "logged in" : FailureOf(*session), mark,

@@ -20,7 +20,7 @@ void TPop3Check::CheckConnection(TPop3Client& Session)
         const bool stamp = !Session.TimeStamp().empty();
         Add(Checks::TimeStamp, stamp ? TCheckVerdict::Pass : TCheckVerdict::Warn,
             stamp ? Session.TimeStamp() : String("no time stamp: APOP cannot be used"), mark);
-        if (FSecurity == pop3Tls) Add(Checks::Pop3sReachable, TCheckVerdict::Pass, "TLS from the first byte", mark);
+        if (FAccount.Security == pop3Tls) Add(Checks::Pop3sReachable, TCheckVerdict::Pass, "TLS from the first byte", mark);
         Add(Checks::ConnectTime, TCheckVerdict::Pass, Pop3Text::DurationText(FFacts.ConnectTime), mark);
         if (FFacts.HandshakeTime < 0)
             Add(Checks::HandshakeTime, TCheckVerdict::Skip, "no TLS", mark);
@@ -34,7 +34,7 @@ void TPop3Check::CheckConnection(TPop3Client& Session)
         // The server was reached and showed its certificate: the certificate is what failed.
         FReport.Reachable = true;
         CheckTlsFacts();
-        if (FSecurity == pop3Tls) Add(Checks::Pop3sReachable, TCheckVerdict::Pass, "its certificate was refused", mark);
+        if (FAccount.Security == pop3Tls) Add(Checks::Pop3sReachable, TCheckVerdict::Pass, "its certificate was refused", mark);
         return;
     }
     if (error.find("does not offer STLS") != String::npos) {
@@ -44,5 +44,5 @@ void TPop3Check::CheckConnection(TPop3Client& Session)
     }
     FReport.Reachable = Session.LastResponse().rfind("-ERR", 0) == 0;
     Add(Checks::Greeting, TCheckVerdict::Fail, error, mark);
-    if (FSecurity == pop3Tls && !FReport.Reachable) Add(Checks::Pop3sReachable, TCheckVerdict::Fail, error, mark);
+    if (FAccount.Security == pop3Tls && !FReport.Reachable) Add(Checks::Pop3sReachable, TCheckVerdict::Fail, error, mark);
 }

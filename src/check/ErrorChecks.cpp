@@ -31,7 +31,7 @@ void TPop3Check::CheckDroppedSession()
 {
     const auto checks = {&Checks::RetrDeleted, &Checks::RsetRestores, &Checks::DroppedSession};
     if (FFacts.StatCount <= 0) return Skip(checks, "the mailbox is empty");
-    std::unique_ptr<TPop3Client> session = NewSession(FSecurity);
+    std::unique_ptr<TPop3Client> session = NewSession(FAccount.Security);
     size_t mark = Mark();
     session->SetMsgNum(1);
     if (!session->Dele()) return Skip(checks, "DELE 1 refused: " + FailureOf(*session));

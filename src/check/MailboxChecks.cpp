@@ -115,7 +115,7 @@ void TPop3Check::CheckTop(TPop3Client& Session)
 void TPop3Check::CheckSecondSession()
 {
     const size_t mark = Mark();
-    std::unique_ptr<TPop3Client> session = NewSession(FSecurity);
+    std::unique_ptr<TPop3Client> session = NewSession(FAccount.Security);
     const bool stat = session->Stat();
     if (FFacts.Dropped) {
         const bool same = stat && session->MsgCount() == FFacts.StatCount && session->MsgSize() == FFacts.StatSize;

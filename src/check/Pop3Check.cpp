@@ -47,14 +47,8 @@ void TPop3Check::Notification(TComponent* AComponent, TOperation Operation)
 std::unique_ptr<TPop3Client> TPop3Check::NewSession(TPop3Security Security)
 {
     auto client = std::make_unique<TPop3Client>(nullptr);
-    client->SetHost(FHost);
-    client->SetPort(FPort);
+    client->SetAccount(FAccount);
     client->SetSecurity(Security);
-    client->SetUserName(FUserName);
-    client->SetPassWord(FPassWord);
-    client->SetLogInMethod(FLogInMethod);
-    client->SetToken(FToken);
-    client->SetCAFile(FCAFile);
     client->SetTimeOut(FTimeOut);
     client->SetWait(FWait);
     client->OnDisplay = TPop3Display::Of<&TPop3Check::SessionDisplay>(this);
@@ -130,10 +124,10 @@ TCheckReport TPop3Check::Run()
     FLines.clear();
     FOf.clear();
     FSkipWhy = "not reached";
-    FReport.Server = FServer.empty() ? FHost : FServer;
+    FReport.Server = FServer.empty() ? FAccount.Host : FServer;
     FReport.StartedAt = LocalTimeText();
     // One session at a time: the first one ends before any other begins.
-    std::unique_ptr<TPop3Client> session = NewSession(FSecurity);
+    std::unique_ptr<TPop3Client> session = NewSession(FAccount.Security);
     CheckConnection(*session);
     if (FFacts.Greeted) {
         CheckCapa(*session);
@@ -169,7 +163,7 @@ void TPop3Check::CheckLoggedIn(TPop3Client& Session)
         FSkipWhy = "the log-in failed";
         return;
     }
-    Add(Checks::LogIn, TCheckVerdict::Pass, Pop3LogInMethodText(FLogInMethod), mark);
+    Add(Checks::LogIn, TCheckVerdict::Pass, Pop3LogInMethodText(FAccount.LogInMethod), mark);
     CheckMailbox(Session);
     CheckPipelining(Session);
     CheckScan(Session);

@@ -11,6 +11,7 @@
 #include "check/CheckCatalog.h"
 #include "check/CheckReport.h"
 #include "check/CheckText.h"
+#include "pop3/Pop3Account.h"
 #include "pop3/Pop3Cli.h"
 
 class TWait;
@@ -21,23 +22,9 @@ public:
     ~TPop3Check() override;
     String ClassName() const override { return "TPop3Check"; }
 
-    // Where to connect and how: as the client's properties of the same names.
-    const String& Host() const { return FHost; }
-    void SetHost(const String& value) { FHost = value; }
-    const String& Port() const { return FPort; }
-    void SetPort(const String& value) { FPort = value; }
-    TPop3Security Security() const { return FSecurity; }
-    void SetSecurity(TPop3Security value) { FSecurity = value; }
-    const String& UserName() const { return FUserName; }
-    void SetUserName(const String& value) { FUserName = value; }
-    const String& PassWord() const { return FPassWord; }
-    void SetPassWord(const String& value) { FPassWord = value; }
-    TPop3LogInMethod LogInMethod() const { return FLogInMethod; }
-    void SetLogInMethod(TPop3LogInMethod value) { FLogInMethod = value; }
-    const String& Token() const { return FToken; }
-    void SetToken(const String& value) { FToken = value; }
-    const String& CAFile() const { return FCAFile; }
-    void SetCAFile(const String& value) { FCAFile = value; }
+    // Where to connect and as whom; each session the check opens takes it whole.
+    const TPop3Account& Account() const { return FAccount; }
+    void SetAccount(const TPop3Account& value) { FAccount = value; }
     // Seconds per wait.
     int32_t TimeOut() const { return FTimeOut; }
     void SetTimeOut(int32_t value) { FTimeOut = value; }
@@ -125,14 +112,7 @@ private:
     // lost session.
     bool DataLines(TPop3Client& Session, const String& Command, std::vector<String>& Lines);
 
-    String FHost;
-    String FPort = "pop3";
-    TPop3Security FSecurity = pop3Plain;
-    String FUserName;
-    String FPassWord;
-    TPop3LogInMethod FLogInMethod = pop3UserPass;
-    String FToken;
-    String FCAFile;
+    TPop3Account FAccount;
     int32_t FTimeOut = 15;
     TWait* FWait = nullptr;
     bool FLogIn = true;

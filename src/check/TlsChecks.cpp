@@ -22,7 +22,7 @@ const int ExpiryWarningDays = 21;
 
 void TPop3Check::CheckTls()
 {
-    if (FSecurity == pop3Tls) {
+    if (FAccount.Security == pop3Tls) {
         Add(Checks::StlsOffered, TCheckVerdict::Skip, "pop3s: TLS from the first byte", Mark());
         Add(Checks::PlainPassword, TCheckVerdict::Skip, "pop3s: nothing in plain text", Mark());
         return CheckTlsFacts();
@@ -33,7 +33,7 @@ void TPop3Check::CheckTls()
     std::vector<String> plain = FFacts.Capabilities;
     bool answered = FFacts.CapaAnswered;
     std::vector<String> evidence = FFacts.CapaEvidence;
-    if (FSecurity == pop3StartTls) {
+    if (FAccount.Security == pop3StartTls) {
         std::unique_ptr<TPop3Client> probe = NewSession(pop3Plain);
         answered = probe->Capa();
         plain = TakeCapabilities(*probe);
@@ -49,7 +49,7 @@ void TPop3Check::CheckTls()
     else
         Add(Checks::PlainPassword, TCheckVerdict::Pass, "no password log-in before STLS", evidence);
 
-    if (FSecurity == pop3StartTls) {
+    if (FAccount.Security == pop3StartTls) {
         Add(Checks::StlsOffered, TCheckVerdict::Pass, stls ? "offered and working" : "working, though CAPA does not list it",
             mark);
         return CheckTlsFacts();

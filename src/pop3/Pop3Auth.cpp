@@ -55,6 +55,18 @@ String Pop3LogInMethodText(TPop3LogInMethod Method)
     return kMethods[Method].Text;
 }
 
+bool Pop3LogInMethodByName(const String& Name, TPop3LogInMethod& Method)
+{
+    for (int m = 0; m <= pop3Automatic; ++m) {
+        const auto method = static_cast<TPop3LogInMethod>(m);
+        if (SameText(Name, Pop3LogInMethodText(method)) || (method == pop3UserPass && SameText(Name, "USER"))) {
+            Method = method;
+            return true;
+        }
+    }
+    return false;
+}
+
 bool TPop3Client::LogIn()
 {
     switch (FLogInMethod) {

@@ -16,6 +16,7 @@
 
 class TWSocket;
 class TWait;
+struct TPop3Account;
 
 // How a session is protected: plain text, TLS from the first byte (pop3s), or plain text
 // upgraded by STLS right after the greeting (RFC 2595).
@@ -38,6 +39,9 @@ enum TPop3LogInMethod : uint8_t {
 };
 // How a method is called where users see it: "USER/PASS", "APOP", the mechanism's name, "Automatic".
 String Pop3LogInMethodText(TPop3LogInMethod Method);
+// The method a name stands for, as Pop3LogInMethodText names it in any case, or "USER" for
+// USER/PASS; false when it names none.
+bool Pop3LogInMethodByName(const String& Name, TPop3LogInMethod& Method);
 
 // Whether AUTH carries the client's first response itself (RFC 5034): when the command line
 // stays within 255 octets, never (the response follows the server's "+"), or always.
@@ -162,6 +166,9 @@ public:
     // cipher ("TLS, TLS 1.2, AES 256 GCM, ECDHE"); "" when disconnected.
     String Protection() const;
 
+    // The server and the log-in as one value (Pop3Account.h): each property below it names.
+    void SetAccount(const TPop3Account& Account);
+    TPop3Account Account() const;
     const String& Host() const { return FHost; }
     void SetHost(const String& value) { FHost = value; }
     const String& Port() const { return FPort; }

@@ -2,27 +2,16 @@
 
 const char* const CheckUsage =
     "usage: pop3check pop3s://host[:port] --user NAME [--password-file FILE] [--auth MECH]\n"
-    "                 [--cafile FILE] [--timeout S] [--no-login] [--json]\n"
+    "                 [--authzid NAME] [--cafile FILE] [--timeout S] [--no-login] [--json]\n"
     "  pop3://host[:port] for plain text (the checks try STLS). The password comes from the\n"
     "  first line of FILE, or is asked for when standard input is a terminal. MECH is USER/PASS\n"
     "  (the default), APOP, PLAIN, LOGIN, CRAM-MD5, SCRAM-SHA-1, SCRAM-SHA-256, XOAUTH2,\n"
-    "  OAUTHBEARER (FILE then holds the token) or Automatic. Exit code: 0 every check passed,\n"
+    "  OAUTHBEARER (FILE then holds the token) or Automatic. --authzid: the user whose mailbox\n"
+    "  PLAIN opens as NAME's (a master user's log-in). Exit code: 0 every check passed,\n"
     "  1 warnings, 2 failures, 3 the server cannot be reached, 64 a bad command line or an\n"
     "  unreadable password file, 70 an unexpected error.\n";
 
 namespace {
-
-bool MethodNamed(const String& Name, TPop3LogInMethod& Method)
-{
-    for (int m = 0; m <= pop3Automatic; ++m) {
-        const auto method = static_cast<TPop3LogInMethod>(m);
-        if (SameText(Name, Pop3LogInMethodText(method)) || (method == pop3UserPass && SameText(Name, "USER"))) {
-            Method = method;
-            return true;
-        }
-    }
-    return false;
-}
 
 String TakeServer(const String& Typed, TCheckArguments& Out)
 {
@@ -58,14 +47,15 @@ String ParseCheckArguments(const std::vector<String>& Args, TCheckArguments& Out
             Out.Json = true;
         } else if (arg == "--password" || arg == "--pass" || arg == "-p") {
             return "the password is never an argument: use --password-file FILE, or type it when asked";
-        } else if (arg == "--user" || arg == "--password-file" || arg == "--auth" || arg == "--cafile" ||
-                   arg == "--timeout") {
+        } else if (arg == "--user" || arg == "--password-file" || arg == "--auth" || arg == "--authzid" ||
+                   arg == "--cafile" || arg == "--timeout") {
             if (i + 1 == Args.size() || Args[i + 1].empty()) return arg + " needs a value";
             const String& given = Args[++i];
             if (arg == "--user") Out.UserName = given;
             else if (arg == "--password-file") Out.PasswordFile = given;
+            else if (arg == "--authzid") Out.AuthorizationId = given;
             else if (arg == "--cafile") Out.CAFile = given;
-            else if (arg == "--auth" && !MethodNamed(given, Out.LogInMethod)) return "unknown log-in method " + given;
+            else if (arg == "--auth" && !Pop3LogInMethodByName(given, Out.LogInMethod)) return "unknown log-in method " + given;
             else if (arg == "--timeout" && (!TryStrToInt(given, Out.TimeOut) || Out.TimeOut < 1 || Out.TimeOut > 3600))
                 return "--timeout takes seconds from 1 to 3600, not " + given;
         } else if (arg.rfind("-", 0) == 0) {

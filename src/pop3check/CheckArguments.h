@@ -13,6 +13,7 @@ struct TCheckArguments {
     String UserName;
     String PasswordFile;
     TPop3LogInMethod LogInMethod = pop3UserPass;
+    String AuthorizationId;  // the identity PLAIN acts as; "" for the user's own
     String CAFile;
     int32_t TimeOut = 15;  // seconds per wait
     bool LogIn = true;

@@ -6,7 +6,6 @@
 #include "check/ReportFormat.h"
 #include "pop3check/CheckArguments.h"
 #include "pop3check/Password.h"
-#include "sasl/SaslMechanism.h"
 #include "wait/Wait.h"
 
 namespace {
@@ -38,16 +37,17 @@ int main(int argc, char** argv)
         TComponent owner(nullptr);
         auto* check = new TPop3Check(&owner);
         check->SetWait(new TWait(&owner));
-        check->SetHost(args.Address.Host);
-        check->SetPort(args.Address.Port);
-        check->SetSecurity(args.Address.Security);
+        TPop3Account account;
+        account.Host = args.Address.Host;
+        account.Port = args.Address.Port;
+        account.Security = args.Address.Security;
+        account.CAFile = args.CAFile;
+        account.UserName = args.UserName;
+        account.LogInMethod = args.LogInMethod;
+        account.AuthorizationId = args.AuthorizationId;
+        account.TakeTyped(password);
+        check->SetAccount(account);
         check->SetServer(args.Server);
-        check->SetUserName(args.UserName);
-        check->SetLogInMethod(args.LogInMethod);
-        // The mechanisms that log in with a bearer token take it from where a password comes.
-        if (SaslNeedsToken(Pop3LogInMethodText(args.LogInMethod))) check->SetToken(password);
-        else check->SetPassWord(password);
-        check->SetCAFile(args.CAFile);
         check->SetTimeOut(args.TimeOut);
         check->SetLogIn(args.LogIn);
         const TCheckReport report = check->Run();

@@ -584,7 +584,7 @@ TEST(Settings, SaveThenLoadGivesTheSameSettings)
     settings.LogIn = pop3Apop;
     settings.ShowTimings = true;
     settings.Hosts["mail.example"] = {true, "C:\\certs\\ca.pem", "AB:CD", pop3SaslScramSha256, "C:\\tokens\\mail",
-                                      pop3InitialResponseNever};
+                                      pop3InitialResponseNever, "demo"};
     settings.Hosts["other.example"] = {};
     settings.Save(file);
     const TSettings loaded = TSettings::Load(file);
@@ -600,6 +600,7 @@ TEST(Settings, SaveThenLoadGivesTheSameSettings)
     EXPECT_EQ(options.TrustedCertificate, "AB:CD");
     EXPECT_EQ(options.TokenFile, "C:\\tokens\\mail");
     EXPECT_EQ(options.InitialResponse, pop3InitialResponseNever);
+    EXPECT_EQ(options.AuthorizationId, "demo");
     EXPECT_EQ(loaded.LogInFor("MAIL.Example"), pop3SaslScramSha256);
     EXPECT_EQ(loaded.LogInFor("other.example"), pop3Apop);
     EXPECT_EQ(loaded.OptionsFor("other.example").InitialResponse, std::nullopt);
@@ -824,6 +825,36 @@ TEST_F(WindowTest, TheLogInMethodIsRememberedPerHost)
         EXPECT_EQ(GetMenuState(methods, item, MF_BYCOMMAND) & MF_CHECKED, UINT(MF_CHECKED));
     }
     ASSERT_TRUE(errors.empty()) << errors.front();
+}
+
+// A master user logs in to another user's mailbox with its own password: PLAIN acting as the
+// host's AuthorizationId from the settings file. A wrong master password opens nothing.
+TEST_F(WindowTest, TheHostsAuthorizationIdOpensThatUsersMailboxForAMasterUser)
+{
+    const std::vector<TStoredMessage> demo = StoredMessages("demo");
+    ASSERT_EQ(demo.size(), 5u) << "no mailbox: is the server on port 110 running?";
+    TIniFile settings(SettingsFileName());
+    settings.WriteString(kPop3Host, "LogInMethod", "PLAIN");
+    settings.WriteString(kPop3Host, "AuthorizationId", "demo");
+    TypeInto(form->HostEdit, kPop3Host);
+    TypeInto(form->UserNameEdit, kPop3Master.user);
+    TypeInto(form->PassWordEdit, kPop3Master.pass);
+    RunButton(form->ListAllButton, "List All ok");
+    Lines got = Transcript();
+    EXPECT_NE(std::find(got.begin(), got.end(), "< +OK Logged in."), got.end()) << Join(got);
+    EXPECT_EQ(std::count_if(got.begin(), got.end(), [](const String& l) { return l.rfind("MsgNum = ", 0) == 0; }), 5)
+        << Join(got);
+    RunButton(form->DisconnectButton, "Quit ok");
+
+    TypeInto(form->PassWordEdit, "not-the-master-pw");
+    const size_t mark = Transcript().size();
+    RunButton(form->ListAllButton, "List All failed");
+    got = Transcript();
+    EXPECT_NE(std::find(got.begin() + mark, got.end(), "< -ERR [AUTH] Authentication failed."), got.end()) << Join(got);
+    EXPECT_EQ(std::find_if(got.begin() + mark, got.end(), [](const String& l) { return l.rfind("MsgNum = ", 0) == 0; }),
+              got.end());
+    for (const String& line : got) EXPECT_FALSE(ShowsSecret(line, {kPop3Master.pass})) << line;
+    EXPECT_TRUE(errors.empty());
 }
 
 // A token method against the server: the token from the host's token file, or from the password
@@ -1240,6 +1271,44 @@ TEST_F(WindowTest, CheckServerPutsItsReportInTheTranscriptAndSaveReportWritesIts
     EXPECT_EQ(ErrorOf([&] { form->SaveReport(nowhere); }), "Cannot save the report to " + nowhere);
     EXPECT_FALSE(exists(nowhere));
     EXPECT_FALSE(exists(nowhere + ".part"));
+}
+
+// Check Server between a log-in and a listing: the check's own clients, freed when it ends, leave
+// the window's client its time-out. A List All that the server never answers then ends after
+// that time-out, and says so.
+TEST_F(WindowTest, AListingAfterCheckServerStillEndsAfterItsTimeOut)
+{
+    // A server that takes one client at a time: the window's session holds it, so the check's
+    // first session waits for a greeting until its time-out, on the window's wait control.
+    TScriptedPeer server({Serve([](const std::vector<std::string>& lines) {
+        if (lines.empty()) return std::string("+OK ready\r\n");
+        std::string replies;
+        for (const std::string& line : lines) {
+            if (line == "LIST") continue;  // never answered
+            const bool known = line.rfind("USER ", 0) == 0 || line.rfind("PASS ", 0) == 0 || line == "QUIT";
+            replies += known ? "+OK\r\n" : "-ERR not here\r\n";
+        }
+        return replies;
+    })}, 0);
+    PointClientAt(server, "alice", "alice-pw");
+    form->Pop3Client->SetTimeOut(2);
+    RunButton(form->ConnectButton, "Pass ok");
+    form->InfoLabel->SetCaption("");
+    Keyboard::Chord({VK_CONTROL, 'K'});
+    ASSERT_TRUE(PumpUntil([&] { return EndsWith(form->InfoLabel->Caption(), " ok") ||
+                                        EndsWith(form->InfoLabel->Caption(), " failed"); }, 120000));
+    ASSERT_NE(form->LastReport(), nullptr);
+    EXPECT_FALSE(form->LastReport()->Reachable);
+
+    const size_t mark = Transcript().size();
+    RunButton(form->ListAllButton, "List All failed");
+    const Lines all = Transcript();
+    const Lines got(all.begin() + static_cast<std::ptrdiff_t>(mark), all.end());
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.front(), "> LIST");
+    EXPECT_NE(std::find(got.begin(), got.end(), "-ERR Receive Timeout"), got.end()) << Join(got);
+    EXPECT_EQ(form->Pop3Client->ProtocolState(), pop3Disconnected);
+    EXPECT_TRUE(errors.empty());
 }
 
 }  // namespace

@@ -72,13 +72,15 @@ TEST(CheckDovecot, EveryCheckPassesButTheKnownWarningsAndTheMailboxStaysAsItWas)
         TComponent owner(nullptr);
         TPop3Check* check = new TPop3Check(&owner);
         check->SetWait(new TWait(&owner));
-        check->SetHost("localhost");  // the name the certificate carries
-        check->SetPort(IntToStr(port));
-        check->SetSecurity(way.Security);
-        check->SetCAFile(Pop3ServerFile(std::getenv("POP3_SERVER_DIR"), "pki\\ca.pem"));
-        check->SetUserName(account.user);
-        check->SetPassWord(account.pass);
-        check->SetToken(Pop3Token(account));
+        TPop3Account server;
+        server.Host = "localhost";  // the name the certificate carries
+        server.Port = IntToStr(port);
+        server.Security = way.Security;
+        server.CAFile = Pop3ServerFile(std::getenv("POP3_SERVER_DIR"), "pki\\ca.pem");
+        server.UserName = account.user;
+        server.PassWord = TPop3Secret(account.pass);
+        server.Token = TPop3Secret(Pop3Token(account));
+        check->SetAccount(server);
         check->SetTimeOut(10);
         const TCheckReport report = check->Run();
 

@@ -34,9 +34,10 @@ protected:
         wait = new TWait(&owner);
         check = new TPop3Check(&owner);
         check->SetWait(wait);
-        check->SetHost("127.0.0.1");
-        check->SetUserName(kUser);
-        check->SetPassWord(kPassWord);
+        account.Host = "127.0.0.1";
+        account.UserName = kUser;
+        account.PassWord = TPop3Secret(kPassWord);
+        check->SetAccount(account);
         check->SetTimeOut(5);
     }
 
@@ -48,7 +49,8 @@ protected:
         TCheckReport report;
         {
             TScriptedPeer peer({PeerScript::Serve(std::ref(server))}, 0);
-            check->SetPort(peer.PortText());
+            account.Port = peer.PortText();
+            check->SetAccount(account);
             report = check->Run();
             EXPECT_EQ(peer.Failures(), std::vector<std::string>{});
             if (received) *received = peer.Received();
@@ -69,6 +71,7 @@ protected:
     TComponent owner{nullptr};
     TWait* wait;
     TPop3Check* check;
+    TPop3Account account;  // what the check is given, changed by each test before it runs
 };
 
 // No STLS and USER in plain text are what this server is; everything else passes.
@@ -135,10 +138,11 @@ TEST_F(CheckPeerTest, WithoutLogInNothingOfALogInIsSentAndWhatNeedsOneIsSkipped)
 
 TEST_F(CheckPeerTest, AnExpiredCertificateFailsItsCheckAndLeavesTheRestUnchecked)
 {
-    check->SetHost("localhost");
-    check->SetPort(TlsServerPort("expired"));
-    check->SetSecurity(pop3Tls);
-    check->SetCAFile(TlsServerFile("pki\\ca.pem"));
+    account.Host = "localhost";
+    account.Port = TlsServerPort("expired");
+    account.Security = pop3Tls;
+    account.CAFile = TlsServerFile("pki\\ca.pem");
+    check->SetAccount(account);
     const TCheckReport report = check->Run();
     EXPECT_TRUE(report.Reachable);
     EXPECT_EQ(NamesWith(report, TCheckVerdict::Fail), Names{Checks::Expiry.Name});
@@ -148,7 +152,8 @@ TEST_F(CheckPeerTest, AnExpiredCertificateFailsItsCheckAndLeavesTheRestUnchecked
 
 TEST_F(CheckPeerTest, NoServerIsUnreachable)
 {
-    check->SetPort(IntToStr(UnusedLoopbackPort()));
+    account.Port = IntToStr(UnusedLoopbackPort());
+    check->SetAccount(account);
     const TCheckReport report = check->Run();
     EXPECT_FALSE(report.Reachable);
     EXPECT_EQ(NamesWith(report, TCheckVerdict::Fail), Names{Checks::Greeting.Name});

@@ -38,7 +38,7 @@ TEST(CheckArguments, EachOptionInAnyOrder)
 {
     TCheckArguments args;
     ASSERT_EQ(ParseCheckArguments({"--json", "--timeout", "30", "--auth", "scram-sha-256", "pop3s://h", "--user",
-                                   "zorbak", "--password-file", "C:\\pw.txt", "--cafile", "C:\\ca.pem"},
+                                   "zorbak", "--password-file", "C:\\pw.txt", "--cafile", "C:\\ca.pem", "--authzid", "demo"},
                                   args),
               "");
     EXPECT_TRUE(args.Json);
@@ -48,6 +48,7 @@ TEST(CheckArguments, EachOptionInAnyOrder)
     EXPECT_EQ(args.UserName, "zorbak");
     EXPECT_EQ(args.PasswordFile, "C:\\pw.txt");
     EXPECT_EQ(args.CAFile, "C:\\ca.pem");
+    EXPECT_EQ(args.AuthorizationId, "demo");
 
     struct TMethodCase {
         const char* name;

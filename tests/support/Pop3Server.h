@@ -40,6 +40,10 @@ inline constexpr Pop3Account kPop3Big{"big", "big-pw", 100000};
 inline constexpr Pop3Account kPop3Huge{"huge", "huge-pw", 1};
 inline constexpr Pop3Account kPop3Scan{"scan", "scan-pw", 10000};
 
+// The master user: no mailbox of its own; PLAIN with an account's name as the authorisation
+// identity opens that account's mailbox with the master's password.
+inline constexpr Pop3Account kPop3Master{"master", "master-pw", 0};
+
 // Each account's OAuth bearer token for XOAUTH2 and OAUTHBEARER.
 inline std::string Pop3Token(const Pop3Account& account) { return std::string(account.user) + "-token"; }
 
