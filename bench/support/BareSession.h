@@ -1,5 +1,6 @@
-// A plain Winsock session for the benchmarks' floors: blocking calls, 64 KiB receives, lines
-// found in place, no class of the project's own. The least a program here can do.
+// A plain Winsock session for the benchmarks' floors: blocking calls, receives as large as the
+// socket component's (256 KiB), lines found in place, no class of the project's own. The least a
+// program here can do.
 #pragma once
 
 #include <winsock.h>
@@ -48,7 +49,7 @@ public:
 
 private:
     SOCKET FSocket;
-    char FBuffer[64 * 1024];
+    char FBuffer[256 * 1024];
     int FStart = 0;
     int FEnd = 0;
 };
