@@ -31,41 +31,32 @@ void TPop3Check::CheckCapa(TPop3Client& Session)
 
 void TPop3Check::CheckLogIns()
 {
-    struct TWay {
-        String Capability;  // "USER", or the SASL mechanism
-        TPop3LogInMethod Method;
-    };
-    static const TWay ways[] = {
-        {"USER", pop3UserPass},
-        {"PLAIN", pop3SaslPlain},
-        {"LOGIN", pop3SaslLogin},
-        {"CRAM-MD5", pop3SaslCramMd5},
-        {"SCRAM-SHA-1", pop3SaslScramSha1},
-        {"SCRAM-SHA-256", pop3SaslScramSha256},
-        {"XOAUTH2", pop3SaslXOAuth2},
-        {"OAUTHBEARER", pop3SaslOAuthBearer},
-    };
+    if (Listed("USER")) CheckClaimedLogIn(Checks::UserClaim, pop3UserPass, "");
+    else Add(Checks::UserClaim, TCheckVerdict::Skip, "CAPA does not list USER", Mark());
     const std::vector<String> mechanisms = CheckText::SaslMechanisms(FFacts.Capabilities);
     if (mechanisms.empty()) Add(Checks::SaslClaim, TCheckVerdict::Skip, "CAPA lists no SASL mechanism", Mark());
-    if (!Listed("USER")) Add(Checks::UserClaim, TCheckVerdict::Skip, "CAPA does not list USER", Mark());
-    for (const TWay& way : ways) {
-        const bool user = way.Method == pop3UserPass;
-        if (user ? !Listed("USER")
-                 : std::find(mechanisms.begin(), mechanisms.end(), way.Capability) == mechanisms.end())
-            continue;
-        const TCheckDef& check = user ? Checks::UserClaim : Checks::SaslClaim;
-        const String suffix = user ? "" : way.Capability;
-        const bool bearer = way.Method == pop3SaslXOAuth2 || way.Method == pop3SaslOAuthBearer;
-        if (bearer && FToken.empty()) {
-            Add(check, TCheckVerdict::Skip, "no token given", Mark(), suffix);
-            continue;
-        }
-        const size_t mark = Mark();
-        std::unique_ptr<TPop3Client> session = NewSession(FSecurity);
-        session->SetLogInMethod(way.Method);
-        const bool in = session->LogIn();
-        Add(check, in ? TCheckVerdict::Pass : TCheckVerdict::Fail, in ? "logged in" : FailureOf(*session), mark,
-            suffix);
-        if (in) session->Quit();
+    for (int m = pop3SaslPlain; m <= pop3SaslOAuthBearer; ++m) {
+        const auto method = static_cast<TPop3LogInMethod>(m);
+        const String name = Pop3LogInMethodText(method);
+        if (std::find(mechanisms.begin(), mechanisms.end(), name) != mechanisms.end())
+            CheckClaimedLogIn(Checks::SaslClaim, method, name);
     }
+}
+
+void TPop3Check::CheckClaimedLogIn(const TCheckDef& Check, TPop3LogInMethod Method, const String& Suffix)
+{
+    const String name = Pop3LogInMethodText(Method);
+    const bool token = SaslNeedsToken(name);
+    if (token && FToken.empty()) return Add(Check, TCheckVerdict::Skip, "no token given", Mark(), Suffix);
+    if (!token && FPassWord.empty()) return Add(Check, TCheckVerdict::Skip, "no password given", Mark(), Suffix);
+    // The user chose where the password goes; the check sends it nowhere else in plain text.
+    const bool showsPassword = Method == pop3UserPass || SaslShowsPassword(name);
+    if (showsPassword && FSecurity == pop3Plain && Method != FLogInMethod)
+        return Add(Check, TCheckVerdict::Skip, "would send the password in plain text", Mark(), Suffix);
+    const size_t mark = Mark();
+    std::unique_ptr<TPop3Client> session = NewSession(FSecurity);
+    session->SetLogInMethod(Method);
+    const bool in = session->LogIn();
+    Add(Check, in ? TCheckVerdict::Pass : TCheckVerdict::Fail, in ? "logged in" : FailureOf(*session), mark, Suffix);
+    if (in) session->Quit();
 }

@@ -72,8 +72,10 @@ private:
         bool CapaAnswered = false;
         std::vector<String> CapaEvidence;  // that CAPA's exchange
         bool PipeliningWorks = false;  // PIPELINING is listed and answered in order
-        TListing Listing;
-        int64_t StatCount = -1, StatSize = -1;
+        int64_t StatCount = -1, StatSize = -1;  // -1: STAT failed
+        bool ListingRead = false;     // LIST answered, every line a listing line
+        TListing Listing;             // empty unless ListingRead
+        bool UidlsRead = false;       // UIDL answered, every line a UIDL line, one at least
         TUidlListing Uidls;
         double ConnectTime = -1, HandshakeTime = -1, LogInTime = -1;
         TTlsFacts Tls;         // of the first session over TLS: the first one, or the STLS probe
@@ -92,6 +94,8 @@ private:
     // Where the evidence of the next check begins.
     size_t Mark() const { return FLines.size(); }
     bool Listed(const String& Capability) const;
+    // Why the checks that need the listing's messages cannot be made ("LIST failed"), or "".
+    String NoMessages() const;
     void SessionDisplay(TObject* Sender, const String& Msg);
     // What the session's CAPA listed, also into the lines exchanged: the client reads them
     // without showing them.
@@ -115,6 +119,8 @@ private:
     void CheckDroppedSession();
     void CheckSecondSession();
     void CheckLogIns();
+    // One log-in that CAPA claims, in a session of its own.
+    void CheckClaimedLogIn(const TCheckDef& Check, TPop3LogInMethod Method, const String& Suffix);
     void CheckRespCodes();
     // Every check not reported by now, as SKIP with FSkipWhy; then the report in catalog order.
     void Complete();

@@ -29,7 +29,7 @@ void TPop3Check::CheckTimings(TPop3Client& Session)
     }
     Add(Checks::RoundTrips, TCheckVerdict::Pass, trips, mark);
 
-    if (FFacts.Listing.empty()) return Skip({&Checks::RetrThroughput}, "the mailbox is empty");
+    if (!NoMessages().empty()) return Skip({&Checks::RetrThroughput}, NoMessages());
     const TListedMessage largest = *std::max_element(
         FFacts.Listing.begin(), FFacts.Listing.end(),
         [](const TListedMessage& a, const TListedMessage& b) { return a.Size < b.Size; });

@@ -12,6 +12,12 @@
 #include "support/TlsServer.h"
 #include "wait/Wait.h"
 
+// Verdicts by their words in a failure's message.
+void PrintTo(TCheckVerdict verdict, std::ostream* out)
+{
+    *out << CheckVerdictText(verdict);
+}
+
 namespace {
 
 const char* const kUser = "alice";
@@ -25,6 +31,27 @@ Names NamesWith(const TCheckReport& report, TCheckVerdict verdict)
     for (const TCheckResult& result : report.Results)
         if (result.Verdict == verdict) names.push_back(result.Name);
     return names;
+}
+
+// The result of one check ("SASL log-in as CAPA claims: PLAIN" with its suffix).
+TCheckResult ResultOf(const TCheckReport& report, const String& name)
+{
+    for (const TCheckResult& result : report.Results)
+        if (result.Name == name) return result;
+    ADD_FAILURE() << "no result for " << name;
+    return {};
+}
+
+String SaslRow(const char* mechanism)
+{
+    return String(Checks::SaslClaim.Name) + ": " + mechanism;
+}
+
+bool SentBeginning(const std::vector<std::string>& received, const std::string& start)
+{
+    for (const std::string& line : received)
+        if (line.rfind(start, 0) == 0) return true;
+    return false;
 }
 
 class CheckPeerTest : public testing::Test {
@@ -110,6 +137,114 @@ TEST_F(CheckPeerTest, EachFaultFailsItsOwnCheckAndNoOther)
         const TCheckReport report = RunOn(faults);
         EXPECT_EQ(NamesWith(report, TCheckVerdict::Fail), Names{row.Fails.Name});
     }
+}
+
+// A step that failed fails its own check; what rests on it is skipped, never passed on what
+// little the step gave ("0 of 0 messages").
+TEST_F(CheckPeerTest, NothingThatRestsOnAFailedStepPasses)
+{
+    struct Row {
+        const char* Fault;
+        std::function<void(TFakeFaults&)> Set;
+        const TCheckDef& Fails;
+        std::vector<const TCheckDef*> RestOnIt;
+    };
+    const Row rows[] = {
+        {"LIST refused", [](TFakeFaults& f) { f.ListRefused = true; }, Checks::StatAgrees,
+         {&Checks::ListAgrees, &Checks::TopClaim, &Checks::TopHeaderOnly, &Checks::RetrSizes, &Checks::DotStuffing,
+          &Checks::LongLines, &Checks::RetrThroughput}},
+        {"STAT refused", [](TFakeFaults& f) { f.StatRefused = true; }, Checks::StatAgrees, {&Checks::DroppedSession}},
+        {"UIDL's listing cut", [](TFakeFaults& f) { f.UidlListingCut = true; }, Checks::UidlClaim,
+         {&Checks::UidlUnique, &Checks::UidlWellFormed, &Checks::UidlSecondSession}},
+        {"RETR 2 refused", [](TFakeFaults& f) { f.RetrRefused = 2; }, Checks::RetrSizes,
+         {&Checks::DotStuffing, &Checks::LongLines}},
+        {"RSET restores nothing", [](TFakeFaults& f) { f.RsetRestores = false; }, Checks::RsetRestores,
+         {&Checks::DroppedSession}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Fault);
+        TFakeFaults faults;
+        row.Set(faults);
+        const TCheckReport report = RunOn(faults);
+        EXPECT_EQ(NamesWith(report, TCheckVerdict::Fail), Names{row.Fails.Name});
+        for (const TCheckDef* check : row.RestOnIt) {
+            EXPECT_EQ(ResultOf(report, check->Name).Verdict, TCheckVerdict::Skip)
+                << check->Name << ": " << ResultOf(report, check->Name).Detail;
+        }
+    }
+}
+
+// A server's numbers may pass what 64 bits hold: the sum of the sizes and the message after the
+// last are computed without wrapping.
+TEST_F(CheckPeerTest, NumbersPastSixtyFourBitsNeitherWrapNorPass)
+{
+    TFakeFaults wrapsToZero;
+    wrapsToZero.ListedSizes = {"9223372036854775807", "9223372036854775807", "2"};
+    wrapsToZero.StatReply = "+OK 3 0";
+    const TCheckReport sum = RunOn(wrapsToZero);
+    EXPECT_EQ(ResultOf(sum, Checks::StatAgrees.Name).Verdict, TCheckVerdict::Fail);
+    EXPECT_EQ(ResultOf(sum, Checks::StatAgrees.Name).Detail,
+              "STAT 3 0, the listing 3 messages whose sizes add up past 9223372036854775807");
+
+    TFakeFaults hugeCount;
+    hugeCount.StatReply = "+OK 9223372036854775807 100";
+    std::vector<std::string> received;
+    const TCheckReport count = RunOn(hugeCount, &received);
+    EXPECT_TRUE(SentBeginning(received, "LIST 9223372036854775808")) << testing::PrintToString(received);
+    EXPECT_FALSE(SentBeginning(received, "LIST -"));
+    EXPECT_EQ(ResultOf(count, Checks::ListMissing.Name).Verdict, TCheckVerdict::Pass);
+}
+
+// Over plain text, the password goes only where the user sent it: the log-ins CAPA claims that
+// would show it (USER and PASS, PLAIN, LOGIN) are tried only when they are the chosen method.
+TEST_F(CheckPeerTest, OverPlainTextThePasswordGoesOnlyByTheChosenMethod)
+{
+    check->SetLogInMethod(pop3SaslCramMd5);
+    TFakeFaults faults;
+    faults.Capabilities.push_back("SASL PLAIN LOGIN CRAM-MD5");
+    std::vector<std::string> received;
+    const TCheckReport report = RunOn(faults, &received);
+    for (const std::string& line : received) EXPECT_EQ(line.find(kPassWord), std::string::npos) << line;
+    for (const char* start : {"AUTH PLAIN", "AUTH LOGIN", "USER"}) {
+        EXPECT_FALSE(SentBeginning(received, start)) << start;
+    }
+    const String plainText = "would send the password in plain text";
+    for (const String& name : {String(Checks::UserClaim.Name), SaslRow("PLAIN"), SaslRow("LOGIN")}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(ResultOf(report, name).Verdict, TCheckVerdict::Skip);
+        EXPECT_EQ(ResultOf(report, name).Detail, plainText);
+    }
+    EXPECT_EQ(ResultOf(report, SaslRow("CRAM-MD5")).Verdict, TCheckVerdict::Pass);
+    EXPECT_EQ(ResultOf(report, Checks::LogIn.Name).Verdict, TCheckVerdict::Pass);
+
+    // The user's own choice is theirs to make: USER/PASS chosen, it is checked as CAPA claims.
+    check->SetLogInMethod(pop3UserPass);
+    const TCheckReport chosen = RunOn(faults);
+    EXPECT_EQ(ResultOf(chosen, Checks::UserClaim.Name).Verdict, TCheckVerdict::Pass);
+    EXPECT_EQ(ResultOf(chosen, SaslRow("PLAIN")).Detail, plainText);
+}
+
+// With a token and no password, the log-ins by password are not tried, as the token's are not
+// without a token.
+TEST_F(CheckPeerTest, WithATokenAndNoPasswordThePasswordLogInsAreSkipped)
+{
+    check->SetPassWord("");
+    check->SetToken("t0ken-of-alice");
+    check->SetLogInMethod(pop3SaslXOAuth2);
+    TFakeFaults faults;
+    faults.Capabilities.push_back("SASL PLAIN CRAM-MD5 XOAUTH2");
+    std::vector<std::string> received;
+    const TCheckReport report = RunOn(faults, &received);
+    for (const char* start : {"USER", "AUTH PLAIN", "AUTH CRAM-MD5"}) {
+        EXPECT_FALSE(SentBeginning(received, start)) << start;
+    }
+    for (const String& name : {String(Checks::UserClaim.Name), SaslRow("PLAIN"), SaslRow("CRAM-MD5")}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(ResultOf(report, name).Verdict, TCheckVerdict::Skip);
+        EXPECT_EQ(ResultOf(report, name).Detail, "no password given");
+    }
+    EXPECT_EQ(ResultOf(report, SaslRow("XOAUTH2")).Verdict, TCheckVerdict::Pass);
+    EXPECT_EQ(NamesWith(report, TCheckVerdict::Fail), Names{});
 }
 
 TEST_F(CheckPeerTest, WithoutLogInNothingOfALogInIsSentAndWhatNeedsOneIsSkipped)
