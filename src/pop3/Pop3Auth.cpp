@@ -72,7 +72,7 @@ bool TPop3Client::LogIn()
 
 bool TPop3Client::Auth()
 {
-    if (FProtocolState >= pop3WaitingPass) return Fail("-ERR AUTH command invalid now");
+    if (FProtocolState >= pop3WaitingPass) return Fail(TPop3Failure::Local, "-ERR AUTH command invalid now");
     if (FProtocolState == pop3Disconnected && !Connect()) return false;
     const String named = kMethods[FLogInMethod].Mechanism;
     const String mechanism = named.empty() ? AutomaticMechanism() : named;
@@ -82,29 +82,31 @@ bool TPop3Client::Auth()
 String TPop3Client::AutomaticMechanism()
 {
     if (FCapabilities.Count() == 0 && !Capa()) {
-        if (FProtocolState != pop3Disconnected) Fail("-ERR The server does not answer CAPA: its SASL mechanisms are unknown");
+        if (FProtocolState != pop3Disconnected)
+            Fail(TPop3Failure::ErrReply, "-ERR The server does not answer CAPA: its SASL mechanisms are unknown");
         return "";
     }
     const String offered = OfferedSasl(FCapabilities);
     if (offered.empty()) {
-        Fail("-ERR The server lists no SASL mechanism in its capabilities");
+        Fail(TPop3Failure::Local, "-ERR The server lists no SASL mechanism in its capabilities");
         return "";
     }
     const String chosen = ChooseSaslMechanism(offered, !Trim(FToken).empty(), FWSocket->TlsActive());
     if (chosen.empty())
-        Fail("-ERR None of the server's SASL mechanisms (" + offered + ") is chosen automatically here: PLAIN and "
-             "LOGIN only over TLS, XOAUTH2 and OAUTHBEARER only with a token; name one as the log-in method");
+        Fail(TPop3Failure::Local, "-ERR None of the server's SASL mechanisms (" + offered +
+                                      ") is chosen automatically here: PLAIN and LOGIN only over TLS, XOAUTH2 and "
+                                      "OAUTHBEARER only with a token; name one as the log-in method");
     return chosen;
 }
 
 bool TPop3Client::AuthWith(const String& Mechanism)
 {
     if (SaslNeedsToken(Mechanism) && Trim(FToken).empty())
-        return Fail("-ERR " + Mechanism + " logs in with a token, and none was given");
+        return Fail(TPop3Failure::Local, "-ERR " + Mechanism + " logs in with a token, and none was given");
     const TSaslCredentials credentials{SaslUtf8(Trim(FUserName)), SaslUtf8(Trim(FPassWord)), Trim(FToken),
                                        SaslUtf8(Trim(FAuthorizationId))};
     const std::unique_ptr<TSaslMechanism> mechanism = CreateSaslMechanism(Mechanism, credentials);
-    if (!mechanism) return Fail("-ERR The platform cannot give " + Mechanism + " a random nonce");
+    if (!mechanism) return Fail(TPop3Failure::Local, "-ERR The platform cannot give " + Mechanism + " a random nonce");
     return AuthExchange(*mechanism);
 }
 
@@ -146,7 +148,7 @@ bool TPop3Client::AnswerChallenge(TSaslExchange& Sasl)
 
 bool TPop3Client::RefuseServer(const String& Why, bool Cancel)
 {
-    Fail(Why);
+    Fail(TPop3Failure::Local, Why);
     // "*" ends the exchange; whatever the server answers, it is not trusted with this session.
     if (Cancel && FWSocket->State() == wsConnected && SendLine("*", "> *")) GetResponse();
     FWSocket->Close();

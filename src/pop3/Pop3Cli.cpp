@@ -48,11 +48,9 @@ private:
 
 const char* const LostConnection = "-ERR Disconneced unexpectedly";
 
-// Over TLS only the server's close_notify tells a finished reply from one cut short.
-String LostConnectionText(const TCustomWSocket& Socket)
+String Count(size_t n, const char* unit)
 {
-    if (Socket.TlsState() != wsTlsFailed) return LostConnection;
-    return "-ERR " + Socket.TlsError() + ": the reply may be incomplete";
+    return IntToStr(static_cast<long long>(n)) + " " + unit;
 }
 
 }  // namespace
@@ -117,6 +115,7 @@ TPop3Client::~TPop3Client()
 {
     // The socket's last close must not call out of a client that is going.
     OnStateChange = nullptr;
+    UnbindWait();
     delete FWSocket;
     FWSocket = nullptr;
 }
@@ -133,6 +132,7 @@ void TPop3Client::Notification(TComponent* AComponent, TOperation Operation)
 
 void TPop3Client::SetWait(TWait* value)
 {
+    UnbindWait();
     if (FWait) RemoveFreeNotification(FWait);
     FWait = value;
     // Told when it goes, whoever owns it, so a freed wait control is never touched.
@@ -145,8 +145,9 @@ void TPop3Client::Display(const String& Msg)
     if (OnDisplay) OnDisplay(this, Msg);
 }
 
-bool TPop3Client::Fail(const String& Message)
+bool TPop3Client::Fail(TPop3Failure Kind, const String& Message)
 {
+    FFailure = Kind;
     FErrorMessage = Message;
     Display(FErrorMessage);
     return false;
@@ -158,7 +159,7 @@ bool TPop3Client::SetProtocolState(TPop3State NewState)
     if (!connected) NewState = pop3Disconnected;
     const bool changed = NewState != FProtocolState;
     FProtocolState = NewState;
-    if (!connected) Fail(LostConnection);
+    if (!connected) Fail(TPop3Failure::Lost, LostConnection);
     if (changed && OnStateChange) OnStateChange(this);
     return connected;
 }
@@ -173,14 +174,14 @@ bool TPop3Client::SendLines(const std::vector<TOutgoing>& Lines)
     String text;
     for (const TOutgoing& line : Lines) {
         if (!Pop3Text::IsSingleLine(line.Line))
-            return Fail("-ERR " + Pop3Text::ShownCommandWord(line.Line) +
-                        " not sent: its text holds a line break or a NUL character");
+            return Fail(TPop3Failure::Local, "-ERR " + Pop3Text::ShownCommandWord(line.Line) +
+                                                 " not sent: its text holds a line break or a NUL character");
         text += line.Line + "\r\n";
     }
     for (const TOutgoing& line : Lines) Display(line.Echo);
     Application->ProcessMessages();  // show the echo before blocking
     // The server may have closed meanwhile, right after its last reply.
-    if (FWSocket->State() != wsConnected) return Fail(LostConnection);
+    if (FWSocket->State() != wsConnected) return Fail(TPop3Failure::Lost, LostConnection);
     FSentClock.Start();
     FWSocket->SendStr(text);
     return true;
@@ -194,54 +195,130 @@ bool TPop3Client::GetResponse()
 
 void TPop3Client::ReadResponse()
 {
+    BeginReply();
     // A status line longer than the socket's line limit comes in pieces, all of this reply.
     FLastResponse.clear();
     do {
         FLineTooLong = false;
         String piece;
-        FWSocket->ReadLine(FTimeOut, piece);
+        if (!WaitForLine(piece)) break;
         FLastResponse += piece;
-    } while (FLineTooLong);
+        if (FLastResponse.size() > FLimits.StatusLine) FUnfinished = TPop3Failure::OverBound;
+    } while (FLineTooLong && FUnfinished == TPop3Failure::None);
     const bool answered = !FLastResponse.empty() || FWSocket->State() == wsConnected;
-    FLastRoundTrip = FTimedOut || !answered ? -1 : FSentClock.ElapsedMs();
+    FLastRoundTrip = FUnfinished != TPop3Failure::None || !answered ? -1 : FSentClock.ElapsedMs();
 }
 
 bool TPop3Client::ShowResponse()
 {
     // A reply lost with the connection is no reply: the user is told so, not shown "< " alone.
-    if (FLastResponse.empty() && FWSocket->State() != wsConnected) return Fail(LostConnection);
+    if (FLastResponse.empty() && FWSocket->State() != wsConnected) return FailLost();
     Display("< " + FLastResponse + (FShowTimings ? Pop3Text::TimingSuffix(FLastRoundTrip) : ""));
-    if (FWSocket->State() != wsConnected && FWSocket->TlsState() == wsTlsFailed)
-        return Fail(LostConnectionText(*FWSocket));
+    if (FWSocket->State() != wsConnected && FWSocket->TlsState() == wsTlsFailed) return FailLost();
+    // "+" begins every positive reply; only inside AUTH may it also be a challenge.
     const bool positive = !FLastResponse.empty() && FLastResponse[0] == '+';
+    FFailure = positive ? TPop3Failure::None : TPop3Failure::ErrReply;
     FLastResponseCode = positive ? "" : Pop3Text::ResponseCode(FLastResponse);
     const String explanation = Pop3Text::ResponseCodeExplanation(FLastResponseCode);
     if (!explanation.empty()) Display("Response code [" + FLastResponseCode + "]: " + explanation);
     return positive;
 }
 
-bool TPop3Client::Exchange(const String& Command, TSaslExchange* Sasl)
+bool TPop3Client::Exchange(const String& Command, const String& Echo, TSaslExchange* Sasl)
 {
-    if (!SendLine(Command, Sasl ? Sasl->Echo : Pop3Text::CommandEcho(Command))) return false;
+    if (!SendLine(Command, Sasl ? Sasl->Echo : Echo)) return false;
     ReadResponse();
-    while (Sasl && !FTimedOut && Pop3Text::IsContinuation(FLastResponse)) {
+    while (Sasl && FUnfinished == TPop3Failure::None && Pop3Text::IsContinuation(FLastResponse)) {
         if (!AnswerChallenge(*Sasl)) return false;
         ReadResponse();
     }
     const bool positive = ShowResponse();
-    if (FTimedOut) return FailReceiveTimeout();
+    if (FUnfinished != TPop3Failure::None) return FailUnfinished();
     if (positive && Sasl && !Sasl->Mechanism.AcceptSuccess())
         return RefuseServer("-ERR " + Sasl->Mechanism.Error() + ": session closed", false);
     return positive;
 }
 
-bool TPop3Client::FailReceiveTimeout()
+bool TPop3Client::FailUnfinished()
 {
-    // The late reply may still come, and would be taken for the next command's: the session
-    // cannot go on in step.
-    Fail("-ERR Receive Timeout");
+    // The rest of the reply may still come, and would be taken for the next command's: the
+    // session cannot go on in step.
+    switch (FUnfinished) {
+    case TPop3Failure::CutOff: Fail(FUnfinished, "-ERR The time given for the work ran out: session closed"); break;
+    case TPop3Failure::OverBound:
+        Fail(FUnfinished, "-ERR The server's line is longer than " + Count(FLimits.StatusLine, "octets") +
+                              ": session closed");
+        break;
+    default: Fail(TPop3Failure::TimedOut, "-ERR Receive Timeout"); break;
+    }
     FWSocket->Close();
     return false;
+}
+
+bool TPop3Client::FailOverBound(const String& Why)
+{
+    Fail(TPop3Failure::OverBound, Why);
+    FWSocket->Close();
+    return false;
+}
+
+bool TPop3Client::FailLost()
+{
+    // Over TLS only the server's close_notify tells a finished reply from one cut short.
+    if (FWSocket->TlsState() != wsTlsFailed) return Fail(TPop3Failure::Lost, LostConnection);
+    return Fail(TPop3Failure::Tls, "-ERR " + FWSocket->TlsError() + ": the reply may be incomplete");
+}
+
+void TPop3Client::BeginReply()
+{
+    FUnfinished = TPop3Failure::None;
+    FReplyDeadline = GetTickCount64() + static_cast<uint64_t>(std::max(FLimits.ReplyTimeOuts, 1)) * TimeOutMs();
+}
+
+TPop3Failure TPop3Client::Overdue() const
+{
+    const uint64_t now = GetTickCount64();
+    if (FCutOff != 0 && now >= FCutOff) return TPop3Failure::CutOff;
+    if (FReplyDeadline != 0 && now >= FReplyDeadline) return TPop3Failure::TimedOut;
+    return TPop3Failure::None;
+}
+
+int TPop3Client::NextWait()
+{
+    // Bound for each wait: another client may have used the same wait control since.
+    if (FWait) {
+        FWait->OnTimeout = TNotifyEvent::Of<&TPop3Client::WaitTimeout>(this);
+        FWait->OnWaiting = TNotifyEvent::Of<&TPop3Client::WaitPass>(this);
+    }
+    FUnfinished = Overdue();
+    if (FUnfinished != TPop3Failure::None) return 0;
+    const uint64_t now = GetTickCount64();
+    uint64_t leftMs = TimeOutMs();
+    if (FCutOff != 0) leftMs = std::min(leftMs, FCutOff - now);
+    if (FReplyDeadline != 0) leftMs = std::min(leftMs, FReplyDeadline - now);
+    // The wait control counts whole seconds; WaitPass ends it at the very moment.
+    return static_cast<int>((leftMs + 999) / 1000);
+}
+
+bool TPop3Client::WaitForLine(String& Line)
+{
+    const int seconds = NextWait();
+    if (seconds == 0) return false;
+    FWSocket->ReadLine(seconds, Line);
+    return true;
+}
+
+void TPop3Client::WaitPass(TObject*)
+{
+    if (FUnfinished == TPop3Failure::None) FUnfinished = Overdue();
+    if (FUnfinished != TPop3Failure::None && FWait) FWait->Stop();
+}
+
+void TPop3Client::UnbindWait()
+{
+    if (!FWait) return;
+    if (FWait->OnTimeout == TNotifyEvent::Of<&TPop3Client::WaitTimeout>(this)) FWait->OnTimeout = nullptr;
+    if (FWait->OnWaiting == TNotifyEvent::Of<&TPop3Client::WaitPass>(this)) FWait->OnWaiting = nullptr;
 }
 
 const TTlsFacts& TPop3Client::TlsFacts() const
@@ -258,17 +335,20 @@ String TPop3Client::AnsweringAddress() const
 
 bool TPop3Client::Connect()
 {
-    FTimeStamp.clear();
-    if (!FWait) return Fail("-ERR No wait object");
-    FWait->OnTimeout = TNotifyEvent::Of<&TPop3Client::WaitTimeout>(this);
-    FTimedOut = false;
+    if (!FWait) return Fail(TPop3Failure::Local, "-ERR No wait object");
+    FFailure = FUnfinished = TPop3Failure::None;
     if (FProtocolState != pop3Disconnected) return true;
+    FTimeStamp.clear();
     FLastRoundTrip = FConnectTime = FTlsHandshakeTime = -1;
     FTypedChallenge = false;
     FErrorMessage.clear();
     FCapabilities.Clear();  // a new session may offer other things
-    if (FHost.empty()) return Fail("-ERR No host specified");
-    if (!Pop3Text::IsSingleLine(FHost)) return Fail("-ERR Host name holds a line break or a NUL character");
+    if (FHost.empty()) return Fail(TPop3Failure::Local, "-ERR No host specified");
+    if (!Pop3Text::IsSingleLine(FHost))
+        return Fail(TPop3Failure::Local, "-ERR Host name holds a line break or a NUL character");
+    FReplyDeadline = 0;  // connecting has TimeOut and the cut-off alone
+    const int seconds = NextWait();
+    if (seconds == 0) return FailUnfinished();
     TStopwatch connecting;
     try {
         FWSocket->SetProto("tcp");
@@ -278,21 +358,23 @@ bool TPop3Client::Connect()
         FWSocket->SetTlsCAFile(FCAFile);
         FWSocket->SetTlsTrustedFingerprint(FTrustedCertificate);
         FWSocket->OnDataAvailable = nullptr;
-        FWSocket->SetConnectTimeout(FTimeOut);
+        FWSocket->SetConnectTimeout(seconds);
         connecting.Start();
         FWSocket->Connect();
     } catch (const ESocketException& E) {
         // A connect() refused at once leaves the new socket open, which would refuse the next
         // Connect.
         FWSocket->Close();
-        return Fail("-ERR " + E.Message());
+        return Fail(TPop3Failure::Unreachable, "-ERR " + E.Message());
     }
-    if (!FWSocket->Wait(FTimeOut, wsConnected)) {
+    if (!FWSocket->Wait(seconds, wsConnected)) {
+        if (FUnfinished == TPop3Failure::CutOff) return FailUnfinished();
         // A TLS failure says which check failed.
         const String& tls = FWSocket->TlsError();
         // A name with several addresses says what became of each.
         const String tried = FWSocket->AddressCount() > 1 ? " (" + FWSocket->ConnectFailures() + ")" : "";
-        Fail(tls.empty() ? "-ERR Can't connect to host '" + FHost + "'" + tried : "-ERR " + tls);
+        if (tls.empty()) Fail(TPop3Failure::Unreachable, "-ERR Can't connect to host '" + FHost + "'" + tried);
+        else Fail(TPop3Failure::Tls, "-ERR " + tls);
         FWSocket->Close();
         return false;
     }
@@ -303,8 +385,11 @@ bool TPop3Client::Connect()
         FTlsHandshakeTime = FWSocket->TlsHandshakeTime();
         Display("TLS: " + FWSocket->TlsDescription());
     }
+    const bool positive = GetResponse();
+    if (FUnfinished == TPop3Failure::CutOff || FUnfinished == TPop3Failure::OverBound) return FailUnfinished();
     // A greeting cut short by the time limit is no greeting: its rest would answer USER.
-    if (!GetResponse() || FTimedOut) {
+    if (!positive || FUnfinished == TPop3Failure::TimedOut) {
+        if (FUnfinished == TPop3Failure::TimedOut) FFailure = FUnfinished;
         if (FErrorMessage.empty()) FErrorMessage = FLastResponse;
         FWSocket->Close();
         return false;
@@ -319,12 +404,15 @@ bool TPop3Client::StartTls()
     if (!Command("STLS")) {
         // Never a log-in in plain text when the session was to be protected.
         if (FWSocket->State() == wsConnected)
-            Fail("-ERR The server does not offer STLS: nothing of the log-in was sent");
+            Fail(TPop3Failure::StlsRefused, "-ERR The server does not offer STLS: nothing of the log-in was sent");
         FWSocket->Close();
         return false;
     }
-    if (!FWSocket->StartTls(FTimeOut)) {
-        Fail("-ERR " + FWSocket->TlsError());
+    const int seconds = NextWait();
+    if (seconds == 0) return FailUnfinished();
+    if (!FWSocket->StartTls(seconds)) {
+        if (FUnfinished == TPop3Failure::CutOff) return FailUnfinished();
+        Fail(TPop3Failure::Tls, "-ERR " + FWSocket->TlsError());
         FWSocket->Close();
         return false;
     }
@@ -342,45 +430,46 @@ String TPop3Client::Protection() const
 
 bool TPop3Client::User()
 {
-    if (FProtocolState >= pop3WaitingPass) return Fail("-ERR USER command invalid now");
+    if (FProtocolState >= pop3WaitingPass) return Fail(TPop3Failure::Local, "-ERR USER command invalid now");
     if (FProtocolState == pop3Disconnected && !Connect()) return false;
     return Command("USER " + Trim(FUserName));
 }
 
 bool TPop3Client::Pass()
 {
-    if (FProtocolState >= pop3Transaction) return Fail("-ERR PASS command invalid now");
+    if (FProtocolState >= pop3Transaction) return Fail(TPop3Failure::Local, "-ERR PASS command invalid now");
     if (FProtocolState < pop3WaitingPass && !User()) return false;
     return Command("PASS " + Trim(FPassWord));
 }
 
 bool TPop3Client::Quit()
 {
-    if (FProtocolState == pop3Disconnected) return true;
-    return Command("QUIT");
+    if (FProtocolState != pop3Disconnected) return Command("QUIT");
+    FFailure = TPop3Failure::None;
+    return true;
 }
 
 bool TPop3Client::Command(const String& Line, const TDataLines& Lines, TSaslExchange* Sasl)
 {
-    const TPop3Command& command = FindPop3Command(Line);
-    if (command.EndsSession) return EndSession(Line);
-    if (!Exchange(Line, Sasl)) return false;
+    const TPop3CommandLine line = LookUpPop3Command(Line);
+    if (line.Command.EndsSession) return EndSession(Line, line.Echo);
+    if (!Exchange(Line, line.Echo, Sasl)) return false;
     // A challenge to a typed AUTH: the user's next line answers it, and the state waits for the end.
-    FTypedChallenge = Pop3Text::IsContinuation(FLastResponse);
+    FTypedChallenge = line.Command.Challenges && Pop3Text::IsContinuation(FLastResponse);
     if (FTypedChallenge) return true;
-    if (command.StateAfter && !SetProtocolState(*command.StateAfter)) return false;
-    if (!HasMultiLineReply(Line)) return true;
-    if (Lines.Octets) return ReadDataOctets(*Lines.Octets);
-    return MultiLineResponse(Lines.OnBegin, Lines.OnLine, Lines.OnEnd, Lines.Parser);
+    if (line.Command.StateAfter && !SetProtocolState(*line.Command.StateAfter)) return false;
+    if (!line.MultiLineReply) return true;
+    if (Lines.Octets) return ReadDataOctets(*Lines.Octets, Lines.Bound, line.Shown);
+    return MultiLineResponse(Lines, line.Shown);
 }
 
-bool TPop3Client::EndSession(const String& Line)
+bool TPop3Client::EndSession(const String& Line, const String& Echo)
 {
     // The server deletes what was marked once it has this QUIT.
     if (FProtocolState == pop3Transaction && !SetProtocolState(pop3Update)) return false;
     bool result = false;
     try {
-        result = Exchange(Line);
+        result = Exchange(Line, Echo);
     } catch (...) {
         result = false;
     }
@@ -402,14 +491,14 @@ void TPop3Client::WSocketLineTooLong(TObject*)
 
 void TPop3Client::WaitTimeout(TObject*)
 {
-    FTimedOut = true;
+    FUnfinished = TPop3Failure::TimedOut;
 }
 
 bool TPop3Client::TransactionCommand(const String& Line, const TDataLines& Lines)
 {
     if (FProtocolState < pop3Transaction && !LogIn()) return false;
     if (FProtocolState != pop3Transaction)
-        return Fail("-ERR " + Pop3Text::ShownCommandWord(Line) + " command invalid now");
+        return Fail(TPop3Failure::Local, "-ERR " + Pop3Text::ShownCommandWord(Line) + " command invalid now");
     return Command(Line, Lines);
 }
 
@@ -465,16 +554,18 @@ bool TPop3Client::Capa()
 {
     if (FProtocolState == pop3Disconnected && !Connect()) return false;
     FCapabilities.Clear();
-    return Command("CAPA", {nullptr, TNotifyEvent::Of<&TPop3Client::CapabilityLine>(this), nullptr, nullptr});
+    const TNotifyEvent line = TNotifyEvent::Of<&TPop3Client::CapabilityLine>(this);
+    return Command("CAPA", {nullptr, line, nullptr, nullptr, nullptr, FLimits.CapaLines});
 }
 
 bool TPop3Client::Apop()
 {
-    if (FProtocolState >= pop3WaitingPass) return Fail("-ERR APOP command invalid now");
+    if (FProtocolState >= pop3WaitingPass) return Fail(TPop3Failure::Local, "-ERR APOP command invalid now");
     if (FProtocolState == pop3Disconnected && !Connect()) return false;
-    if (FTimeStamp.empty()) return Fail("-ERR The server's greeting has no time stamp: APOP cannot be used");
+    if (FTimeStamp.empty())
+        return Fail(TPop3Failure::Local, "-ERR The server's greeting has no time stamp: APOP cannot be used");
     const String digest = Pop3Text::ApopDigest(FTimeStamp, Trim(FPassWord));
-    if (digest.empty()) return Fail("-ERR The platform cannot compute APOP's MD5 digest");
+    if (digest.empty()) return Fail(TPop3Failure::Local, "-ERR The platform cannot compute APOP's MD5 digest");
     return Command("APOP " + Trim(FUserName) + " " + digest);
 }
 
@@ -490,7 +581,7 @@ bool TPop3Client::AnswerTypedChallenge(const String& Line)
     // Base64 typed by hand may carry the password: it is sent, never shown.
     if (!SendLine(Line, "> ****")) return false;
     const bool positive = GetResponse();
-    if (FTimedOut) return FailReceiveTimeout();
+    if (FUnfinished != TPop3Failure::None) return FailUnfinished();
     FTypedChallenge = positive && Pop3Text::IsContinuation(FLastResponse);
     if (positive && !FTypedChallenge) return SetProtocolState(pop3Transaction);
     return positive;
@@ -525,31 +616,33 @@ bool TPop3Client::ExtractListLine()
     return ok;
 }
 
-bool TPop3Client::MultiLineResponse(TNotifyEvent OnBegin, TNotifyEvent OnLine, TNotifyEvent OnEnd,
-                                    TNotifyEvent Parser)
+bool TPop3Client::MultiLineResponse(const TDataLines& Lines, const String& Command)
 {
-    if (OnBegin) OnBegin(this);
+    if (Lines.OnBegin) Lines.OnBegin(this);
     bool complete = false;
     try {
-        complete = ReadDataLines(OnLine, Parser);
+        complete = ReadDataLines(Lines, Command);
     } catch (...) {
-        if (OnEnd) OnEnd(this);
+        if (Lines.OnEnd) Lines.OnEnd(this);
         throw;
     }
-    if (OnEnd) OnEnd(this);
+    if (Lines.OnEnd) Lines.OnEnd(this);
     return complete;
 }
 
-bool TPop3Client::ReadDataLines(TNotifyEvent OnLine, TNotifyEvent Parser)
+bool TPop3Client::ReadDataLines(const TDataLines& Lines, const String& Command)
 {
+    BeginReply();
+    const size_t bound = Lines.Bound ? Lines.Bound : FLimits.DataLines;
+    size_t taken = 0;
     // A piece that continues a line the socket cut at its line limit is data, whatever it holds.
     bool previousPieceCut = false;
     TPassPacer pacer;
     for (;;) {
         FLineTooLong = false;
-        if (FWSocket->State() == wsConnected) FWSocket->ReadLine(FTimeOut, FLastResponse);
-        if (FWSocket->State() != wsConnected) return Fail(LostConnectionText(*FWSocket));
-        if (FTimedOut) return FailReceiveTimeout();
+        const bool waited = FWSocket->State() == wsConnected && WaitForLine(FLastResponse);
+        if (FUnfinished != TPop3Failure::None) return FailUnfinished();
+        if (!waited || FWSocket->State() != wsConnected) return FailLost();
         if (!previousPieceCut) {
             if (Pop3Text::IsTerminator(FLastResponse)) {
                 FLastResponse.clear();
@@ -558,34 +651,41 @@ bool TPop3Client::ReadDataLines(TNotifyEvent OnLine, TNotifyEvent Parser)
             }
             Pop3Text::Unstuff(FLastResponse);
         }
-        if (Parser) Parser(this);
-        if (OnLine) OnLine(this);
+        if (bound != 0 && ++taken > bound)
+            return FailOverBound("-ERR " + Command + "'s reply is longer than " + Count(bound, "lines") +
+                                 ": session closed");
+        if (Lines.Parser) Lines.Parser(this);
+        if (Lines.OnLine) Lines.OnLine(this);
         previousPieceCut = FLineTooLong;
         if (pacer.Due()) Application->ProcessMessages();
     }
 }
 
-bool TPop3Client::ReadDataOctets(String& Octets)
+bool TPop3Client::ReadDataOctets(String& Octets, size_t Bound, const String& Command)
 {
+    BeginReply();
+    const size_t bound = Bound ? Bound : FLimits.Octets;
     TPassPacer pacer;
     String line;
     for (;;) {
         FLineTooLong = false;
-        const bool whole = FWSocket->State() == wsConnected && FWSocket->ReadRawLine(FTimeOut, line);
+        const int seconds = FWSocket->State() == wsConnected ? NextWait() : 0;
+        const bool whole = seconds != 0 && FWSocket->ReadRawLine(seconds, line);
         if (FLineTooLong) {
             // Its rest cannot be told from the next line: the session cannot go on in step.
-            Fail("-ERR A line of the reply is longer than " + IntToStr(TCustomWSocket::MaxRawLineLength) +
-                 " octets: session closed");
-            FWSocket->Close();
-            return false;
+            return FailOverBound("-ERR A line of the reply is longer than " +
+                                 Count(TCustomWSocket::MaxRawLineLength, "octets") + ": session closed");
         }
-        if (FTimedOut) return FailReceiveTimeout();
-        if (!whole) return Fail(LostConnectionText(*FWSocket));
+        if (FUnfinished != TPop3Failure::None) return FailUnfinished();
+        if (!whole) return FailLost();
         if (Pop3Text::IsTerminator(line)) break;
         Pop3Text::Unstuff(line);
         Octets += line;
+        if (Octets.size() > bound)
+            return FailOverBound("-ERR " + Command + "'s reply is longer than " + Count(bound, "octets") +
+                                 ": session closed after " + Count(Octets.size(), "octets"));
         if (pacer.Due()) Application->ProcessMessages();
     }
-    Display(IntToStr(static_cast<long long>(Octets.size())) + " octets");
+    Display(Count(Octets.size(), "octets"));
     return true;
 }

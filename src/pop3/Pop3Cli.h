@@ -11,6 +11,7 @@
 #include "classlib/Stopwatch.h"
 #include "net/TlsFacts.h"
 #include "pop3/Pop3Commands.h"
+#include "pop3/Pop3Limits.h"
 #include "sasl/SaslMechanism.h"
 
 class TWSocket;
@@ -48,11 +49,28 @@ extern const TIdentMap Pop3SecurityNames;  // for the published Security
 
 using TPop3Display = TMethod<void(TObject* Sender, const String& Msg)>;
 
+// Why the last operation failed, as a value: judges never read an error's text.
+enum class TPop3Failure : uint8_t {
+    None,
+    ErrReply,     // the server answered "-ERR"
+    Unreachable,  // the connection could not be made
+    Lost,         // the connection ended before the reply was whole
+    TimedOut,     // a wait passed TimeOut, or a reply its deadline
+    CutOff,       // the moment set by SetCutOff passed
+    OverBound,    // a reply passed a bound of Limits()
+    StlsRefused,  // STLS was answered "-ERR": nothing of the log-in was sent
+    Tls,          // the TLS handshake, or the server's certificate, failed
+    Local,        // refused by the client itself (a command holding a line break, no token, ...)
+};
+
 // Where the data lines of a multi-line reply go (see TPop3Client::MultiLineResponse); with
 // Octets, the data is read as octets into it instead (see TPop3Client::MultiLineOctets).
 struct TPop3DataLines {
     TNotifyEvent OnBegin, OnLine, OnEnd, Parser;
     String* Octets = nullptr;
+    // The most lines (with Octets: octets) taken; 0: Limits().DataLines (Limits().Octets). A line
+    // longer than the socket's line limit counts once for each piece the socket gives.
+    size_t Bound = 0;
 };
 
 class TPop3Client : public TComponent {
@@ -103,7 +121,10 @@ public:
     // terminating "." line not included. The command and the status line reach the transcript as
     // for the other commands; the data lines do not (one line "<n> octets" instead). Logs in first
     // when needed, as the transaction commands do. False on "-ERR", a lost connection or a timeout.
-    bool MultiLineOctets(const String& Command, String& Octets);
+    // MaxOctets bounds this one reply (e.g. a message's listed size plus a margin); 0:
+    // Limits().Octets. A reply past its bound ends the session (OverBound), with the octets
+    // received so far left in Octets.
+    bool MultiLineOctets(const String& Command, String& Octets, size_t MaxOctets = 0);
     // RETR MsgNum through MultiLineOctets.
     bool RetrOctets(String& Octets);
 
@@ -155,9 +176,22 @@ public:
     const String& LastResponse() const { return FLastResponse; }
     // The last failure the client found itself ("-ERR ..."), or a rejected greeting.
     const String& ErrorMessage() const { return FErrorMessage; }
+    // Why the last operation failed; None after a success.
+    TPop3Failure Failure() const { return FFailure; }
+    // What the client takes from a server at most (see TPop3Limits).
+    const TPop3Limits& Limits() const { return FLimits; }
+    void SetLimits(const TPop3Limits& value) { FLimits = value; }
+    // No wait of this client lasts past this GetTickCount64() moment (a caller's overall budget);
+    // 0: none. A wait cut short by it fails with Failure() == CutOff, and the session is closed.
+    void SetCutOff(uint64_t TickCount64) { FCutOff = TickCount64; }
+    // Each wait binds the wait control's OnTimeout and OnWaiting to this client (another client
+    // may share the control); the client lets go of them when it goes.
     TWait* Wait() const { return FWait; }
     void SetWait(TWait* value);
-    // Seconds each single wait may last.
+    // Seconds each single wait may last. A reply as a whole (the greeting, a status line or a
+    // SASL challenge, a multi-line reply's data) may last Limits().ReplyTimeOuts times as long
+    // from its start: a server that drips its reply cannot hold the client for ever. Passing
+    // either ends the session with "-ERR Receive Timeout" (Failure() == TimedOut).
     int32_t TimeOut() const { return FTimeOut; }
     void SetTimeOut(int32_t value) { FTimeOut = value; }
     // 64 bits: a mailbox passes 2 GiB, a message 4 GiB.
@@ -230,8 +264,9 @@ protected:
     // positive reply leads to, the end of the session, and its data lines through Lines.
     bool Command(const String& Line, const TDataLines& Lines = {}, TSaslExchange* Sasl = nullptr);
     // Reads the data lines after a positive status line up to the line ".", framed by OnBegin
-    // and OnEnd; Parser, when given, looks at each line before OnLine.
-    bool MultiLineResponse(TNotifyEvent OnBegin, TNotifyEvent OnLine, TNotifyEvent OnEnd, TNotifyEvent Parser);
+    // and OnEnd; Parser, when given, looks at each line before OnLine. Command names the
+    // command in an error.
+    bool MultiLineResponse(const TDataLines& Lines, const String& Command);
 
 private:
     // Sends one line, shown in the transcript as Echo; false, with nothing sent, when the text
@@ -260,6 +295,10 @@ private:
     void WSocketSessionClosed(TObject* Sender, uint16_t Error);
     void WSocketLineTooLong(TObject* Sender);
     void WaitTimeout(TObject* Sender);
+    // Each pass of the wait control's loop: ends the wait when the deadline or the cut-off passes.
+    void WaitPass(TObject* Sender);
+    // Lets go of the wait control's events when they are still this client's.
+    void UnbindWait();
     void ListLineParser(TObject* Sender);
     // The message number and size of a listing line into MsgNum and MsgSize.
     bool ExtractListLine();
@@ -275,19 +314,35 @@ private:
     // STLS and the handshake after it; false, with the connection closed, unless both succeed.
     bool StartTls();
     // One command and its status reply, through the challenges of an AUTH exchange.
-    bool Exchange(const String& Command, TSaslExchange* Sasl = nullptr);
+    bool Exchange(const String& Command, const String& Echo, TSaslExchange* Sasl = nullptr);
     // QUIT or its like: the update state while the reply is awaited, and the connection closed
     // whatever the reply.
-    bool EndSession(const String& Line);
-    // A reply not complete within TimeOut: reported, and the session closed.
-    bool FailReceiveTimeout();
-    bool ReadDataLines(TNotifyEvent OnLine, TNotifyEvent Parser);
-    // The data after a positive status line as octets, up to the line ".".
-    bool ReadDataOctets(String& Octets);
+    bool EndSession(const String& Line, const String& Echo);
+    // A reply cut short by a wait (Unfinished: TimedOut or CutOff) or a bound (OverBound):
+    // reported, and the session closed, as the rest would be taken for the next reply.
+    bool FailUnfinished();
+    bool FailOverBound(const String& Why);
+    // A connection lost in the middle of a reply: Lost, or Tls when TLS broke it.
+    bool FailLost();
+    // The deadline of a reply as a whole, from now.
+    void BeginReply();
+    uint64_t TimeOutMs() const { return static_cast<uint64_t>(FTimeOut > 0 ? FTimeOut : 1) * 1000; }
+    // Whether the reply's deadline or the cut-off has passed: TimedOut, CutOff or None.
+    TPop3Failure Overdue() const;
+    // Binds the wait control to this client for one wait and gives the seconds it may last:
+    // TimeOut, or less when the reply's deadline or the cut-off comes sooner; 0, with Unfinished
+    // set, when no time is left.
+    int NextWait();
+    // One wait for a line, or the next piece of a long line; false when no time was left.
+    bool WaitForLine(String& Line);
+    bool ReadDataLines(const TDataLines& Lines, const String& Command);
+    // The data after a positive status line as octets, up to the line ".", at most Bound octets
+    // (0: Limits().Octets).
+    bool ReadDataOctets(String& Octets, size_t Bound, const String& Command);
     // One reply of a batch: its status line, and its data when the command has any.
-    bool PipelinedReply(const String& Command, TPipelinedReply& Reply);
-    // Sets ErrorMessage, shows it, and gives the operation's false.
-    bool Fail(const String& Message);
+    bool PipelinedReply(const TPop3CommandLine& Command, TPipelinedReply& Reply);
+    // Sets Failure and ErrorMessage, shows it, and gives the operation's false.
+    bool Fail(TPop3Failure Kind, const String& Message);
 
     TWSocket* FWSocket = nullptr;
     String FHost;
@@ -297,10 +352,14 @@ private:
     TPop3State FProtocolState = pop3Disconnected;
     String FLastResponse;
     String FErrorMessage;
+    TPop3Failure FFailure = TPop3Failure::None;
+    TPop3Limits FLimits;
+    uint64_t FCutOff = 0;
     String FTimeStamp;
     TWait* FWait = nullptr;
     int32_t FTimeOut = 0;
-    bool FTimedOut = false;
+    TPop3Failure FUnfinished = TPop3Failure::None;  // why the reply being read stopped short
+    uint64_t FReplyDeadline = 0;                     // GetTickCount64(); 0: none (connecting)
     bool FTypedChallenge = false;  // a typed AUTH's challenge awaits the user's next line
     bool FLineTooLong = false;
     int64_t FMsgCount = 0;

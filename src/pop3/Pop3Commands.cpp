@@ -11,7 +11,7 @@ const TPop3Command Commands[] = {
     {"PASS", R::SingleLine, pop3Transaction, false},
     {"APOP", R::SingleLine, pop3Transaction, false},
     // Its "+ ..." challenges are answered inside the exchange; this is its final status reply.
-    {"AUTH", R::SingleLine, pop3Transaction, false},
+    {"AUTH", R::SingleLine, pop3Transaction, false, true},
     {"STLS", R::SingleLine, std::nullopt, false},
     {"CAPA", R::MultiLine, std::nullopt, false},
     {"STAT", R::SingleLine, std::nullopt, false},
@@ -29,20 +29,13 @@ const TPop3Command Unknown = {"", R::SingleLine, std::nullopt, false};
 
 }  // namespace
 
-const TPop3Command& FindPop3Command(const String& line)
+TPop3CommandLine LookUpPop3Command(const String& line)
 {
-    const String word = Pop3Text::CommandWord(line);
+    const Pop3Text::TCommandWord word = Pop3Text::FindCommandWord(line);
+    const TPop3Command* found = &Unknown;
     for (const TPop3Command& command : Commands)
-        if (word == command.Word) return command;
-    return Unknown;
-}
-
-bool HasMultiLineReply(const String& line)
-{
-    switch (FindPop3Command(line).Reply) {
-    case R::MultiLine: return true;
-    case R::MultiLineWithoutArgument:
-        return Pop3Text::SkipSpaces(line, Pop3Text::CommandWord(line).size()) == line.size();
-    default: return false;
-    }
+        if (word.Upper == command.Word) found = &command;
+    const bool multiLine = found->Reply == R::MultiLine ||
+                           (found->Reply == R::MultiLineWithoutArgument && !word.HasArguments);
+    return {*found, multiLine, Pop3Text::CommandEcho(line, word), word.Shown};
 }

@@ -27,11 +27,16 @@ struct TPop3Command {
     TPop3Reply Reply;
     std::optional<TPop3State> StateAfter;  // after a positive reply; none: the state stays
     bool EndsSession;                      // the connection closes after the reply, whatever it says
+    bool Challenges = false;               // a "+" reply is a SASL challenge, not the verdict
 };
 
-// The entry of a command line by its first word, in any case. A word the table does not hold
-// gets a single-line reply that changes nothing.
-const TPop3Command& FindPop3Command(const String& line);
-
-// Whether the server answers this command line with a multi-line response when it agrees.
-bool HasMultiLineReply(const String& line);
+// A command line read once: its entry in the table (by its first word, in any case; a word the
+// table does not hold gets a single-line reply that changes nothing), and what the client needs
+// to send it and read its reply.
+struct TPop3CommandLine {
+    const TPop3Command& Command;
+    bool MultiLineReply;  // the server answers with a multi-line response when it agrees
+    String Echo;          // the line as the transcript shows it
+    String Shown;         // its first word as typed: all that an error may name of it
+};
+TPop3CommandLine LookUpPop3Command(const String& line);

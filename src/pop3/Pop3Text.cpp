@@ -1,5 +1,6 @@
 #include "pop3/Pop3Text.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 
@@ -27,12 +28,14 @@ size_t SkipSpaces(const String& text, size_t pos)
 
 int64_t ReadNumber(const String& text, size_t pos)
 {
-    // Unsigned arithmetic wraps without undefined behaviour; the bits are those of a 64-bit
-    // signed integer that overflowed.
-    uint64_t value = 0;
-    for (pos = SkipSpaces(text, pos); pos < text.size() && IsDigit(text[pos]); ++pos)
-        value = value * 10u + static_cast<uint64_t>(text[pos] - '0');
-    return static_cast<int64_t>(value);
+    int64_t value = 0;
+    for (pos = SkipSpaces(text, pos); pos < text.size() && IsDigit(text[pos]); ++pos) {
+        const int digit = text[pos] - '0';
+        // Checked before it happens: signed overflow is undefined.
+        if (value > (INT64_MAX - digit) / 10) return INT64_MAX;
+        value = value * 10 + digit;
+    }
+    return value;
 }
 
 namespace {
@@ -85,23 +88,43 @@ bool IsSingleLine(const String& text)
     return text.find_first_of(String("\r\n\0", 3)) == String::npos;
 }
 
+TWordSpan NextWord(const String& command, size_t from)
+{
+    TWordSpan span;
+    span.Begin = std::min(command.find_first_not_of(" \t", from), command.size());
+    span.End = std::min(command.find_first_of(String(" \t\r\n\0", 5), span.Begin), command.size());
+    return span;
+}
+
+TCommandWord FindCommandWord(const String& command)
+{
+    TCommandWord word;
+    word.Span = NextWord(command, 0);
+    word.Shown = command.substr(word.Span.Begin, word.Span.End - word.Span.Begin);
+    word.Upper = word.Shown;
+    for (char& c : word.Upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    word.HasArguments = SkipSpaces(command, word.Span.End) < command.size();
+    return word;
+}
+
+String CommandEcho(const String& command, const TCommandWord& word)
+{
+    // How much of the line stays shown; the rest is the secret.
+    size_t shown = word.Span.End;
+    if (word.Upper == kApop || word.Upper == "AUTH") {
+        // APOP name digest: the name stays; AUTH mechanism initial-response: the mechanism stays.
+        const TWordSpan second = NextWord(command, word.Span.End);
+        if (NextWord(command, second.End).Begin < command.size()) shown = second.End;
+        else if (word.Upper == "AUTH") return "> " + command;
+    } else if (word.Upper != kPassWord) {
+        return "> " + command;
+    }
+    return "> " + command.substr(0, shown) + " ****";
+}
+
 String CommandEcho(const String& command)
 {
-    const String word = CommandWord(command);
-    if (word == kPassWord) return "> " + command.substr(0, kPassWord.size()) + " ****";
-    if (word == kApop) {
-        // APOP name digest: the name stays, the digest goes.
-        const size_t last = command.find_last_of(' ');
-        const size_t first = command.find(' ');
-        if (last != String::npos && last != first) return "> " + command.substr(0, last) + " ****";
-        return "> " + command.substr(0, kApop.size()) + " ****";
-    }
-    if (word == "AUTH") {
-        // AUTH mechanism initial-response: the response may hold the password.
-        const size_t second = command.find(' ', command.find(' ') + 1);
-        if (command.find(' ') != String::npos && second != String::npos) return "> " + command.substr(0, second) + " ****";
-    }
-    return "> " + command;
+    return CommandEcho(command, FindCommandWord(command));
 }
 
 String DurationText(double ms)
@@ -125,14 +148,12 @@ bool IsContinuation(const String& reply)
 
 String CommandWord(const String& command)
 {
-    String word = command.substr(0, command.find(' '));
-    for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return word;
+    return FindCommandWord(command).Upper;
 }
 
 String ShownCommandWord(const String& command)
 {
-    return command.substr(0, command.find_first_of(String(" \r\n\0", 4)));
+    return FindCommandWord(command).Shown;
 }
 
 bool ExtractUidl(const String& text, int32_t& number, String& uidl)

@@ -12,8 +12,9 @@ namespace Pop3Text {
 // Index of the first character at or after pos that is not tab, LF, CR or space.
 size_t SkipSpaces(const String& text, size_t pos);
 
-// Blanks, then decimal digits; no sign. 64 bits, as mailboxes and messages pass 4 GiB; beyond
-// that the value wraps around, and a text without a digit there reads as 0.
+// Blanks, then decimal digits; no sign. 64 bits, as mailboxes and messages pass 4 GiB; a number
+// past INT64_MAX reads as INT64_MAX (a server's numbers never wrap round), and a text without a
+// digit there reads as 0.
 int64_t ReadNumber(const String& text, size_t pos);
 
 // The first two numbers of a reply or listing line ("1 120", "+OK 3 1200"). Both are 0 and
@@ -42,15 +43,32 @@ bool IsContinuation(const String& reply);
 // NUL inside would end it early or smuggle in another command.
 bool IsSingleLine(const String& text);
 
-// The transcript line for a command: PASS (in any case) shows a mask of fixed width in place of
-// the password, APOP in place of its digest and AUTH in place of its initial response, so that
-// neither the secret nor its length is shown.
+// Where a word of a command line lies: after blanks (spaces, tabs), up to the next blank, line
+// break or NUL. Begin == End when no word is left.
+struct TWordSpan {
+    size_t Begin = 0;
+    size_t End = 0;
+};
+TWordSpan NextWord(const String& command, size_t from);
+
+// A command line's first word, the one every reader of the line takes as its command, whatever
+// blanks precede or follow it.
+struct TCommandWord {
+    TWordSpan Span;
+    String Upper;  // in capitals ("list 3" gives "LIST")
+    String Shown;  // as typed: all that an error may name of a line that can hold a password
+    bool HasArguments = false;  // anything but blanks after it
+};
+TCommandWord FindCommandWord(const String& command);
+
+// The transcript line for a command whose first word is Word: PASS (in any case) shows a mask of
+// fixed width in place of the password, APOP in place of its digest and AUTH in place of its
+// initial response, so that neither the secret nor its length is shown.
+String CommandEcho(const String& command, const TCommandWord& word);
 String CommandEcho(const String& command);
 
-// A command line's first word in capitals ("list 3" gives "LIST").
+// FindCommandWord's Upper and Shown alone.
 String CommandWord(const String& command);
-// The first word as typed, up to a blank, a line break or a NUL: all that an error may name of a
-// line that can hold a password.
 String ShownCommandWord(const String& command);
 // A UIDL line ("2 QhdPYR:00WBw1Ph7x7", "+OK 2 QhdPYR:00WBw1Ph7x7"): the message number and its
 // unique id; false, with 0 and "", when the line holds no number followed by an id.

@@ -9,43 +9,17 @@
 
 #include "net/WSocket.h"
 #include "pop3/Pop3Cli.h"
-#include "support/Pop3ClientTest.h"
-#include "support/ScriptedPeer.h"
+#include "pop3/Pop3PeerFixture.h"
 
 namespace {
 
 using namespace PeerScript;
-using Script = std::vector<TStep>;
+using namespace Pop3Peer;
 
 const String kLostConnection = "-ERR Disconneced unexpectedly";
 
-Script operator+(Script a, const Script& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-Script LogIn()
-{
-    return {Send("+OK ready\r\n"), Expect("USER alice"), Send("+OK\r\n"), Expect("PASS s3cret"),
-            Send("+OK logged in\r\n")};
-}
-
-class Pop3OctetsTest : public Pop3ClientTest {
+class Pop3OctetsTest : public Pop3Peer::Test {
 protected:
-    Pop3OctetsTest()
-    {
-        client->SetHost("127.0.0.1");
-        client->SetUserName("alice");
-        client->SetPassWord("s3cret");
-        client->SetTimeOut(5);
-    }
-    void Use(const TScriptedPeer& peer) { client->SetPort(peer.PortText()); }
-    void Finish(const TScriptedPeer& peer)
-    {
-        EXPECT_TRUE(peer.WaitDone());
-        EXPECT_EQ(peer.Failures(), std::vector<std::string>{});
-    }
     // The transcript from the first line that is not part of the log-in.
     std::vector<String> AfterLogIn() const
     {

@@ -28,7 +28,7 @@ TEST(Pop3Text, SkipSpacesPassesTabLfCrAndSpaceOnly)
     for (const Case& c : cases) EXPECT_EQ(c.to, SkipSpaces(c.text, c.from)) << '"' << c.text << '"';
 }
 
-TEST(Pop3Text, ReadNumberReadsDigitsAfterBlanksAndWrapsAt64Bits)
+TEST(Pop3Text, ReadNumberReadsDigitsAfterBlanksAndStopsAtTheLargest64BitNumber)
 {
     struct Case {
         String text;
@@ -51,8 +51,11 @@ TEST(Pop3Text, ReadNumberReadsDigitsAfterBlanksAndWrapsAt64Bits)
         {"4294967296", 0, 4294967296},
         {"12345678901", 0, 12345678901},
         {"9223372036854775807", 0, INT64_MAX},
-        {"9223372036854775808", 0, INT64_MIN},
-        {"18446744073709551617", 0, 1},
+        {"9223372036854775808", 0, INT64_MAX},
+        {"9223372036854775810 7", 0, INT64_MAX},
+        {"18446744073709551617", 0, INT64_MAX},
+        {"99999999999999999999999999999999", 0, INT64_MAX},
+        {"00000000000000000000000000000042", 0, 42},
     };
     for (const Case& c : cases) EXPECT_EQ(c.value, ReadNumber(c.text, c.from)) << '"' << c.text << '"';
 }
@@ -198,6 +201,12 @@ TEST(Pop3Text, CommandEchoMasksThePasswordWithAFixedMask)
         {"auth xoauth2 dXNlcj0BAQ==", "> auth xoauth2 ****"},
         {"AUTH CRAM-MD5", "> AUTH CRAM-MD5"},
         {"AUTH", "> AUTH"},
+        // The first word is the command whatever blanks precede or separate it.
+        {" PASS secret", ">  PASS ****"},
+        {"PASS\tsecret", "> PASS ****"},
+        {"\t pass \t secret", "> \t pass ****"},
+        {"APOP\tmrose\tc4c9334bac560ecc979e58001b3e22fb", "> APOP\tmrose ****"},
+        {"  AUTH PLAIN\tAHRpbQB0YW5zdGFhZg==", ">   AUTH PLAIN ****"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.echo, CommandEcho(c.command)) << '"' << c.command << '"';
 }
@@ -226,8 +235,31 @@ TEST(Pop3Text, WhichCommandsHaveAMultiLineReply)
         {"UIDL 1", false}, {"TOP 1 0", true}, {"RETR 3", true},  {"CAPA", true}, {"STAT", false},
         {"NOOP", false},  {"DELE 1", false}, {"QUIT", false},   {"", false},
         {"XTND XMIT", false}, {"top", true}, {"LISTS", false}, {"AUTH PLAIN", false},
+        {" LIST", true}, {"LIST\t2", false}, {"\tRETR 1", true}, {"UIDL\t", true}, {"  CAPA  ", true},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.multi, HasMultiLineReply(c.command)) << '"' << c.command << '"';
+    for (const Case& c : cases)
+        EXPECT_EQ(c.multi, LookUpPop3Command(c.command).MultiLineReply) << '"' << c.command << '"';
+}
+
+// Every reader of a command line takes the same first word.
+TEST(Pop3Text, TheCommandWordIsTheFirstWordWhateverSurroundsIt)
+{
+    struct Case {
+        String command;
+        String word, shown;
+        const char* entry;  // the command table's word, "" when the table does not hold it
+    };
+    const Case cases[] = {
+        {"list 3", "LIST", "list", "LIST"}, {" PASS x", "PASS", "PASS", "PASS"},
+        {"\tPass\tx", "PASS", "Pass", "PASS"}, {"", "", "", ""},
+        {"  ", "", "", ""},                {"QUIT\r\nDELE 1", "QUIT", "QUIT", "QUIT"},
+        {"XTND\tXMIT", "XTND", "XTND", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.word, CommandWord(c.command)) << '"' << c.command << '"';
+        EXPECT_EQ(c.shown, ShownCommandWord(c.command)) << '"' << c.command << '"';
+        EXPECT_STREQ(c.entry, LookUpPop3Command(c.command).Command.Word) << '"' << c.command << '"';
+    }
 }
 
 TEST(Pop3Text, ExtractUidlTakesTheNumberAndTheId)
