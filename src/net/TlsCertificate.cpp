@@ -25,26 +25,42 @@ String Hex(unsigned long code)
     return text;
 }
 
-String PolicyProblem(DWORD error, const String& serverName)
+// The platform says "expired" for both ends of the validity period; the dates tell which.
+TCertificateProblem TimeProblem(PCCERT_CONTEXT certificate)
+{
+    return CertVerifyTimeValidity(nullptr, certificate->pCertInfo) < 0 ? TCertificateProblem::NotYetValid
+                                                                       : TCertificateProblem::Expired;
+}
+
+TCertificateVerdict PolicyProblem(DWORD error, PCCERT_CONTEXT certificate, const String& serverName)
 {
     switch (error) {
-    case static_cast<DWORD>(CERT_E_UNTRUSTEDROOT): return "the certificate's issuer is not trusted";
-    case static_cast<DWORD>(CERT_E_CHAINING): return "the certificate's issuer is unknown";
-    case static_cast<DWORD>(CERT_E_CN_NO_MATCH): return "the certificate is not for the name " + serverName;
-    case static_cast<DWORD>(CERT_E_EXPIRED): return "the certificate has expired or is not valid yet";
-    case static_cast<DWORD>(CRYPT_E_REVOKED): return "the certificate has been revoked";
-    case static_cast<DWORD>(CERT_E_WRONG_USAGE): return "the certificate is not for TLS servers";
-    default: return "the certificate was refused (" + Hex(error) + ")";
+    case static_cast<DWORD>(CERT_E_UNTRUSTEDROOT):
+        return {TCertificateProblem::Untrusted, "the certificate's issuer is not trusted"};
+    case static_cast<DWORD>(CERT_E_CHAINING):
+        return {TCertificateProblem::Untrusted, "the certificate's issuer is unknown"};
+    case static_cast<DWORD>(CERT_E_CN_NO_MATCH):
+        return {TCertificateProblem::NotForName, "the certificate is not for the name " + serverName};
+    case static_cast<DWORD>(CERT_E_EXPIRED):
+        return {TimeProblem(certificate), "the certificate has expired or is not valid yet"};
+    case static_cast<DWORD>(CRYPT_E_REVOKED):
+        return {TCertificateProblem::Revoked, "the certificate has been revoked"};
+    case static_cast<DWORD>(CERT_E_WRONG_USAGE):
+        return {TCertificateProblem::Other, "the certificate is not for TLS servers"};
+    default: return {TCertificateProblem::Other, "the certificate was refused (" + Hex(error) + ")"};
     }
 }
 
-String ChainProblem(DWORD trust)
+TCertificateVerdict ChainProblem(DWORD trust, PCCERT_CONTEXT certificate)
 {
-    if (trust & CERT_TRUST_IS_PARTIAL_CHAIN) return "the certificate's chain is incomplete (issuer unknown)";
-    if (trust & CERT_TRUST_IS_UNTRUSTED_ROOT) return "the certificate's issuer is not trusted";
-    if (trust & CERT_TRUST_IS_NOT_TIME_VALID) return "the certificate has expired or is not valid yet";
-    if (trust & CERT_TRUST_IS_REVOKED) return "the certificate has been revoked";
-    return "the certificate's chain is not trusted (" + Hex(trust) + ")";
+    if (trust & CERT_TRUST_IS_PARTIAL_CHAIN)
+        return {TCertificateProblem::Untrusted, "the certificate's chain is incomplete (issuer unknown)"};
+    if (trust & CERT_TRUST_IS_UNTRUSTED_ROOT)
+        return {TCertificateProblem::Untrusted, "the certificate's issuer is not trusted"};
+    if (trust & CERT_TRUST_IS_NOT_TIME_VALID)
+        return {TimeProblem(certificate), "the certificate has expired or is not valid yet"};
+    if (trust & CERT_TRUST_IS_REVOKED) return {TCertificateProblem::Revoked, "the certificate has been revoked"};
+    return {TCertificateProblem::Other, "the certificate's chain is not trusted (" + Hex(trust) + ")"};
 }
 
 String NameOf(PCCERT_CONTEXT certificate, DWORD flags)
@@ -107,16 +123,15 @@ String TCertificateCheck::UseCAFile(const String& FileName)
     return "";
 }
 
-String TCertificateCheck::Verify(PCCERT_CONTEXT Certificate, const String& ServerName, bool* ChainComplete) const
+TCertificateVerdict TCertificateCheck::Verify(PCCERT_CONTEXT Certificate, const String& ServerName) const
 {
-    if (ChainComplete) *ChainComplete = false;
-    if (!Certificate) return "the server sent no certificate";
+    if (!Certificate) return {TCertificateProblem::Other, "the server sent no certificate"};
     CERT_CHAIN_PARA chainPara = {};
     chainPara.cbSize = sizeof chainPara;
     PCCERT_CHAIN_CONTEXT chain = nullptr;
     if (!CertGetCertificateChain(FEngine, Certificate, nullptr, Certificate->hCertStore, &chainPara, 0, nullptr,
                                  &chain))
-        return "the certificate's chain cannot be built (" + Hex(GetLastError()) + ")";
+        return {TCertificateProblem::Other, "the certificate's chain cannot be built (" + Hex(GetLastError()) + ")"};
     std::wstring name = Wide(ServerName);
     SSL_EXTRA_CERT_CHAIN_POLICY_PARA ssl = {};
     ssl.cbSize = sizeof ssl;
@@ -127,18 +142,18 @@ String TCertificateCheck::Verify(PCCERT_CONTEXT Certificate, const String& Serve
     policy.pvExtraPolicyPara = &ssl;
     CERT_CHAIN_POLICY_STATUS status = {};
     status.cbSize = sizeof status;
-    if (ChainComplete) *ChainComplete = !(chain->TrustStatus.dwErrorStatus & CERT_TRUST_IS_PARTIAL_CHAIN);
-    String problem;
+    TCertificateVerdict verdict;
     if (!CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, chain, &policy, &status))
-        problem = "the certificate cannot be checked (" + Hex(GetLastError()) + ")";
+        verdict = {TCertificateProblem::Other, "the certificate cannot be checked (" + Hex(GetLastError()) + ")"};
     else if (status.dwError
              && !(status.dwError == static_cast<DWORD>(CERT_E_CN_NO_MATCH) && CertificateNamesAddress(Certificate, ServerName)))
-        problem = PolicyProblem(status.dwError, ServerName);
+        verdict = PolicyProblem(status.dwError, Certificate, ServerName);
     // Under Wine a chain the platform could not complete passes the policy: its own status says so.
     else if (chain->TrustStatus.dwErrorStatus)
-        problem = ChainProblem(chain->TrustStatus.dwErrorStatus);
+        verdict = ChainProblem(chain->TrustStatus.dwErrorStatus, Certificate);
+    verdict.ChainComplete = !(chain->TrustStatus.dwErrorStatus & CERT_TRUST_IS_PARTIAL_CHAIN);
     CertFreeCertificateChain(chain);
-    return problem;
+    return verdict;
 }
 
 String CertificateSubject(PCCERT_CONTEXT Certificate)

@@ -6,6 +6,14 @@
 #include <wincrypt.h>
 
 #include "classlib/SysUtils.h"
+#include "net/TlsFacts.h"
+
+// The check's judgement of one certificate: the problem as a value, and as words for people.
+struct TCertificateVerdict {
+    TCertificateProblem Problem = TCertificateProblem::None;
+    String Text;                 // "" when the certificate checks out, otherwise which check failed
+    bool ChainComplete = false;  // the chain reaches a root with no certificate missing
+};
 
 class TCertificateCheck {
 public:
@@ -17,9 +25,8 @@ public:
     // The certificates of a PEM file become this check's roots, in place of the machine's: a
     // private CA trusted for this client only, nothing written anywhere. "" or what went wrong.
     String UseCAFile(const String& FileName);
-    // "" when the certificate checks out for ServerName, otherwise which check failed; with
-    // ChainComplete, whether the chain reaches a root with no certificate missing.
-    String Verify(PCCERT_CONTEXT Certificate, const String& ServerName, bool* ChainComplete = nullptr) const;
+    // Whether the certificate checks out for ServerName, and if not, why.
+    TCertificateVerdict Verify(PCCERT_CONTEXT Certificate, const String& ServerName) const;
 
 private:
     HCERTSTORE FRoots = nullptr;

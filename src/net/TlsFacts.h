@@ -6,6 +6,9 @@
 
 class TTlsSession;
 
+// What is wrong with the server's certificate, as a value (CertificateError stays the text).
+enum class TCertificateProblem : uint8_t { None, Untrusted, NotForName, Expired, NotYetValid, Revoked, Other };
+
 struct TTlsFacts {
     // The handshake of this connection completed. The facts stay until the next connection,
     // also when the certificate was then refused and the connection ended: they say why.
@@ -13,6 +16,7 @@ struct TTlsFacts {
     String Protocol;            // "TLS 1.2"
     String Cipher;              // "AES 256, ECDHE"
     String CertificateError;    // "" when the certificate checks out for the name
+    TCertificateProblem CertificateProblem = TCertificateProblem::None;
     bool ChainComplete = false; // the chain reaches a root without certificates missing
     int DaysToExpiry = 0;       // whole days left; below 0 once expired
     int KeyBits = 0;

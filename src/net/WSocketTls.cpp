@@ -62,14 +62,16 @@ void TCustomWSocket::ContinueTlsHandshake()
 void TCustomWSocket::TlsEstablished()
 {
     TCertificateCheck check;
-    String problem = FTlsCAFile.empty() ? "" : check.UseCAFile(FTlsCAFile);
-    bool chainComplete = false;
-    if (problem.empty()) problem = check.Verify(FTls->PeerCertificate(), FHostText, &chainComplete);
+    const String caProblem = FTlsCAFile.empty() ? "" : check.UseCAFile(FTlsCAFile);
+    const TCertificateVerdict verdict = caProblem.empty() ? check.Verify(FTls->PeerCertificate(), FHostText)
+                                                          : TCertificateVerdict{TCertificateProblem::Other, caProblem};
     FTlsFacts = TlsFactsOf(*FTls);
-    FTlsFacts.CertificateError = problem;
-    FTlsFacts.ChainComplete = chainComplete;
-    if (!problem.empty() && (FTlsTrustedFingerprint.empty() || FTlsFacts.Fingerprint != FTlsTrustedFingerprint)) {
-        FailTls("certificate refused: " + problem + " (SHA-256 " + FTlsFacts.Fingerprint + ")");
+    FTlsFacts.CertificateError = verdict.Text;
+    FTlsFacts.CertificateProblem = verdict.Problem;
+    FTlsFacts.ChainComplete = verdict.ChainComplete;
+    if (verdict.Problem != TCertificateProblem::None &&
+        (FTlsTrustedFingerprint.empty() || FTlsFacts.Fingerprint != FTlsTrustedFingerprint)) {
+        FailTls("certificate refused: " + verdict.Text + " (SHA-256 " + FTlsFacts.Fingerprint + ")");
         return;
     }
     SetTlsState(wsTlsEstablished);

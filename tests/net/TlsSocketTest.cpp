@@ -99,8 +99,10 @@ int DaysUntil(WORD Year, WORD Month, WORD Day)
 // connection are gone with the next one.
 TEST_F(TlsSocketTest, TheFactsOfEachHandshakeAreKeptUntilTheNextConnection)
 {
+    using P = TCertificateProblem;
     struct TCase {
         const char* server;
+        P problem;
         const char* error;  // the start of CertificateError
         bool chainComplete;
         const char* keyAlgorithm;
@@ -108,12 +110,16 @@ TEST_F(TlsSocketTest, TheFactsOfEachHandshakeAreKeptUntilTheNextConnection)
         const char* issuer;
     };
     const TCase cases[] = {
-        {"good", "", true, "RSA", 2048, "Varnel Test Root"},
-        {"chain", "", true, "RSA", 2048, "Varnel Test Intermediate"},
-        {"ec", "", true, "ECDSA", 384, "Varnel Test Root"},
-        {"expired", "the certificate has expired", true, "RSA", 2048, "Varnel Test Root"},
-        {"partial", "the certificate's chain is incomplete", false, "RSA", 2048, "Varnel Test Intermediate"},
-        {"other-name", "the certificate is not for the name localhost", true, "RSA", 2048, "Varnel Test Root"},
+        {"good", P::None, "", true, "RSA", 2048, "Varnel Test Root"},
+        {"chain", P::None, "", true, "RSA", 2048, "Varnel Test Intermediate"},
+        {"ec", P::None, "", true, "ECDSA", 384, "Varnel Test Root"},
+        {"expired", P::Expired, "the certificate has expired", true, "RSA", 2048, "Varnel Test Root"},
+        {"future", P::NotYetValid, "the certificate has expired or is not valid yet", true, "RSA", 2048,
+         "Varnel Test Root"},
+        {"unknown", P::Untrusted, "the certificate's issuer is not trusted", true, "RSA", 2048, "Unknown Test Root"},
+        {"partial", P::Untrusted, "the certificate's chain is incomplete", false, "RSA", 2048, "Varnel Test Intermediate"},
+        {"other-name", P::NotForName, "the certificate is not for the name localhost", true, "RSA", 2048,
+         "Varnel Test Root"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.server);
@@ -126,6 +132,7 @@ TEST_F(TlsSocketTest, TheFactsOfEachHandshakeAreKeptUntilTheNextConnection)
         EXPECT_TRUE(facts.Established);
         EXPECT_EQ(facts.Protocol.rfind("TLS 1.", 0), 0u) << facts.Protocol;
         EXPECT_EQ(socket->TlsDescription().rfind(facts.Protocol + ", " + facts.Cipher, 0), refused ? String::npos : 0u);
+        EXPECT_EQ(facts.CertificateProblem, c.problem);
         EXPECT_EQ(facts.CertificateError.rfind(c.error, 0), 0u) << facts.CertificateError;
         EXPECT_EQ(refused, !facts.CertificateError.empty());
         EXPECT_EQ(facts.ChainComplete, c.chainComplete);
@@ -137,6 +144,8 @@ TEST_F(TlsSocketTest, TheFactsOfEachHandshakeAreKeptUntilTheNextConnection)
         // 825 days from the making of the test certificates; the expired one's end is fixed.
         if (String(c.server) == "expired") {
             EXPECT_EQ(facts.DaysToExpiry, DaysUntil(2020, 12, 31));
+        } else if (String(c.server) == "future") {
+            EXPECT_EQ(facts.DaysToExpiry, DaysUntil(2041, 12, 31));
         } else {
             EXPECT_TRUE(facts.DaysToExpiry >= 0 && facts.DaysToExpiry <= 825) << facts.DaysToExpiry;
         }

@@ -129,26 +129,29 @@ TEST(TlsSession, AHandshakeThenLinesBothWays)
 // Which check refuses each server's certificate, with the test root as the only root.
 TEST(TlsCertificate, EachFaultIsNamed)
 {
+    using P = TCertificateProblem;
     struct TCase {
         const char* server;
         const char* name;
-        const char* problem;  // "" when the certificate checks out
+        P problem;
+        const char* text;  // "" when the certificate checks out
     };
     const TCase cases[] = {
-        {"good", "localhost", ""},
-        {"chain", "localhost", ""},
-        {"other-name", "localhost", "the certificate is not for the name localhost"},
-        {"good", "mail.example", "the certificate is not for the name mail.example"},
+        {"good", "localhost", P::None, ""},
+        {"chain", "localhost", P::None, ""},
+        {"other-name", "localhost", P::NotForName, "the certificate is not for the name localhost"},
+        {"good", "mail.example", P::NotForName, "the certificate is not for the name mail.example"},
         // A server typed as an address: the certificate's IP address entries, whatever the platform matches.
-        {"good", "127.0.0.1", ""},
-        {"good", "::1", ""},
-        {"good", "0:0::1", ""},
-        {"good", "127.0.0.2", "the certificate is not for the name 127.0.0.2"},
-        {"chain", "127.0.0.1", "the certificate is not for the name 127.0.0.1"},
-        {"chain", "::1", "the certificate is not for the name ::1"},
-        {"expired", "localhost", "the certificate has expired or is not valid yet"},
-        {"unknown", "localhost", "the certificate's issuer is not trusted"},
-        {"partial", "localhost", "the certificate's chain is incomplete (issuer unknown)"},
+        {"good", "127.0.0.1", P::None, ""},
+        {"good", "::1", P::None, ""},
+        {"good", "0:0::1", P::None, ""},
+        {"good", "127.0.0.2", P::NotForName, "the certificate is not for the name 127.0.0.2"},
+        {"chain", "127.0.0.1", P::NotForName, "the certificate is not for the name 127.0.0.1"},
+        {"chain", "::1", P::NotForName, "the certificate is not for the name ::1"},
+        {"expired", "localhost", P::Expired, "the certificate has expired or is not valid yet"},
+        {"future", "localhost", P::NotYetValid, "the certificate has expired or is not valid yet"},
+        {"unknown", "localhost", P::Untrusted, "the certificate's issuer is not trusted"},
+        {"partial", "localhost", P::Untrusted, "the certificate's chain is incomplete (issuer unknown)"},
     };
     TCertificateCheck check;
     ASSERT_EQ(check.UseCAFile(ServerFile("pki\\ca.pem")), "");
@@ -157,7 +160,9 @@ TEST(TlsCertificate, EachFaultIsNamed)
         TTlsConnection c(t.server, t.name);
         ASSERT_TRUE(c.Connected);
         ASSERT_EQ(c.Handshake(), TTlsSession::tlsDone) << c.Session.ErrorText();
-        EXPECT_EQ(check.Verify(c.Session.PeerCertificate(), t.name), t.problem);
+        const TCertificateVerdict verdict = check.Verify(c.Session.PeerCertificate(), t.name);
+        EXPECT_EQ(verdict.Problem, t.problem);
+        EXPECT_EQ(verdict.Text, t.text);
     }
 }
 
@@ -166,7 +171,7 @@ TEST(TlsCertificate, WithoutTheCAFileTheTestRootIsNobodys)
     TTlsConnection c("good");
     ASSERT_EQ(c.Handshake(), TTlsSession::tlsDone) << c.Session.ErrorText();
     TCertificateCheck check;
-    EXPECT_NE(check.Verify(c.Session.PeerCertificate(), "localhost"), "");
+    EXPECT_EQ(check.Verify(c.Session.PeerCertificate(), "localhost").Problem, TCertificateProblem::Untrusted);
     EXPECT_EQ(check.UseCAFile(ServerFile("missing.pem")), "cannot read the CA file " + ServerFile("missing.pem"));
 }
 
