@@ -11,7 +11,12 @@ void TPop3Check::CheckCapa(TPop3Client& Session)
     FFacts.CapaEvidence = EvidenceSince(mark);
     const auto bad = std::find_if(FFacts.Capabilities.begin(), FFacts.Capabilities.end(),
                                   [](const String& line) { return !CheckText::IsWellFormedCapability(line); });
-    if (!FFacts.CapaAnswered)
+    if (Session.Failure() == TPop3Failure::OverBound)
+        Add(Checks::CapaWellFormed, TCheckVerdict::Fail,
+            "CAPA's listing passed " + IntToStr(static_cast<long long>(Session.Limits().CapaLines)) + " lines; " +
+                IntToStr(static_cast<long long>(FFacts.Capabilities.size())) + " received",
+            mark);
+    else if (!FFacts.CapaAnswered)
         Add(Checks::CapaWellFormed, TCheckVerdict::Warn, "CAPA not answered: no extension can be seen", mark);
     else if (FFacts.Capabilities.empty())
         Add(Checks::CapaWellFormed, TCheckVerdict::Fail, "CAPA lists nothing", mark);

@@ -7,6 +7,7 @@
 
 void TPop3Check::ExpectError(TPop3Client& Session, const TCheckDef& Check, const String& Line)
 {
+    if (Ended(Session, {&Check})) return;
     const size_t mark = Mark();
     const bool positive = Session.SendRaw(Line);
     const bool refused = !positive && Session.LastResponse().rfind("-ERR", 0) == 0;
@@ -30,6 +31,7 @@ void TPop3Check::CheckErrorsInSession(TPop3Client& Session)
 
 void TPop3Check::CheckQuit(TPop3Client& Session)
 {
+    if (Ended(Session, {&Checks::QuitCloses})) return;
     const size_t mark = Mark();
     const bool answered = Session.Quit();
     Add(Checks::QuitCloses, answered ? TCheckVerdict::Pass : TCheckVerdict::Fail,

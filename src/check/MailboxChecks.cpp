@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <set>
 
+#include "check/MailboxScan.h"
 #include "check/Pop3Check.h"
 
 namespace {
@@ -19,12 +20,22 @@ std::vector<TListedMessage> Probes(const TListing& Listing)
 
 }  // namespace
 
-bool TPop3Check::DataLines(TPop3Client& Session, const String& Command, std::vector<String>& Lines)
+bool TPop3Check::Listing(TPop3Client& Session, const String& Command, std::vector<String>& Lines, String& Problem)
 {
-    String octets;
-    if (!Session.MultiLineOctets(Command, octets)) return false;
-    Lines = CheckText::SplitLines(octets);
-    return true;
+    const bool uidl = Command == "UIDL";
+    TNotifyEvent& onLine = uidl ? Session.OnUidlLine : Session.OnListLine;
+    auto take = [&](TObject*) { Lines.push_back(Session.LastResponse()); };
+    onLine = TNotifyEvent::Of(take);
+    Session.SetMsgNum(0);
+    const bool read = uidl ? Session.Uidl() : Session.List();
+    onLine = nullptr;
+    if (read) return true;
+    if (Session.Failure() == TPop3Failure::OverBound)
+        Problem = Command + "'s listing passed " + IntToStr(static_cast<long long>(Session.Limits().DataLines)) +
+                  " lines; " + IntToStr(static_cast<long long>(Lines.size())) + " received";
+    else
+        Problem = FailureOf(Session);
+    return false;
 }
 
 String TPop3Check::NoMessages() const
@@ -45,12 +56,12 @@ void TPop3Check::CheckMailbox(TPop3Client& Session)
     } else {
         stat = "STAT failed: " + FailureOf(Session);
     }
-    const bool answered = DataLines(Session, "LIST", lines);
+    String problem;
+    const bool answered = Listing(Session, "LIST", lines, problem);
     FFacts.ListingRead = answered && CheckText::ParseListing(lines, FFacts.Listing);
     String listing;
     if (!FFacts.ListingRead) {
-        listing = "LIST failed: " + (answered ? "not a listing line: '" + lines[FFacts.Listing.size()] + "'"
-                                              : FailureOf(Session));
+        listing = "LIST failed: " + (answered ? "not a listing line: '" + lines[FFacts.Listing.size()] + "'" : problem);
         FFacts.Listing.clear();
     }
     // A server's sizes may add up past what 64 bits hold: that sum agrees with no STAT.
@@ -92,11 +103,12 @@ void TPop3Check::CheckUidl(TPop3Client& Session)
     const size_t mark = Mark();
     const auto dependent = {&Checks::UidlUnique, &Checks::UidlWellFormed, &Checks::UidlSecondSession};
     std::vector<String> lines;
-    const bool answered = DataLines(Session, "UIDL", lines);
-    if (!answered) {
-        Add(Checks::UidlClaim, Listed("UIDL") ? TCheckVerdict::Fail : TCheckVerdict::Skip,
-            "UIDL refused: " + FailureOf(Session), mark);
-        return Skip(dependent, "UIDL refused");
+    String problem;
+    if (!Listing(Session, "UIDL", lines, problem)) {
+        // A listing past the bound is a fault whether CAPA lists UIDL or not.
+        const bool fault = Listed("UIDL") || Session.Failure() == TPop3Failure::OverBound;
+        Add(Checks::UidlClaim, fault ? TCheckVerdict::Fail : TCheckVerdict::Skip, "UIDL failed: " + problem, mark);
+        return Skip(dependent, "UIDL failed");
     }
     const bool parsed = CheckText::ParseUidls(lines, FFacts.Uidls);
     Add(Checks::UidlClaim, parsed ? TCheckVerdict::Pass : TCheckVerdict::Fail,
@@ -127,16 +139,17 @@ void TPop3Check::CheckTop(TPop3Client& Session)
 {
     if (!NoMessages().empty()) return Skip({&Checks::TopClaim, &Checks::TopHeaderOnly}, NoMessages());
     const String number = IntToStr(FFacts.Listing.front().Number);
+    const size_t bound = RetrBound(FFacts.Listing.front().Size, Session.Limits().Octets);
     const size_t mark = Mark();
     String top, whole;
-    if (!Session.MultiLineOctets("TOP " + number + " 0", top)) {
+    if (!Session.MultiLineOctets("TOP " + number + " 0", top, bound)) {
         Add(Checks::TopClaim, Listed("TOP") ? TCheckVerdict::Fail : TCheckVerdict::Skip,
             "TOP refused: " + FailureOf(Session), mark);
         return Skip({&Checks::TopHeaderOnly}, "TOP refused");
     }
     Add(Checks::TopClaim, TCheckVerdict::Pass,
         Listed("TOP") ? "answered" : "answered, though CAPA does not list it", mark);
-    if (!Session.MultiLineOctets("RETR " + number, whole)) {
+    if (!Session.MultiLineOctets("RETR " + number, whole, bound)) {
         Add(Checks::TopHeaderOnly, TCheckVerdict::Fail, "RETR " + number + ": " + FailureOf(Session), mark);
         return;
     }
@@ -165,14 +178,15 @@ void TPop3Check::CheckSecondSession()
     if (FFacts.UidlsRead) {
         std::vector<String> lines;
         TUidlListing again;
-        const bool answered = DataLines(*session, "UIDL", lines);
+        String problem;
+        const bool answered = Listing(*session, "UIDL", lines, problem);
         const bool same = answered && CheckText::ParseUidls(lines, again) && again.size() == FFacts.Uidls.size() &&
                           std::equal(again.begin(), again.end(), FFacts.Uidls.begin(),
                                      [](const TUidlEntry& a, const TUidlEntry& b) {
                                          return a.Number == b.Number && a.Id == b.Id;
                                      });
         Add(Checks::UidlSecondSession, same ? TCheckVerdict::Pass : TCheckVerdict::Fail,
-            same ? String("the same ids") : answered ? String("the ids differ") : "UIDL: " + FailureOf(*session),
+            same ? String("the same ids") : answered ? String("the ids differ") : "UIDL failed: " + problem,
             mark);
     }
     session->Quit();

@@ -46,6 +46,15 @@ public:
     // False: only what needs no credentials.
     bool LogIn() const { return FLogIn; }
     void SetLogIn(bool value) { FLogIn = value; }
+    // What each session takes from the server at most (the client's Limits); the listings the
+    // check holds (LIST, UIDL) are bounded to a million lines. A bound passed fails its check.
+    const TPop3Limits& Limits() const { return FLimits; }
+    void SetLimits(const TPop3Limits& value) { FLimits = value; }
+    // Seconds the whole check may last (five minutes unless set); 0: no bound. When they run
+    // out, every session's waits end, the check stops and reports what it has: the checks not
+    // reached are skipped and the report is marked cut short.
+    int32_t Budget() const { return FBudget; }
+    void SetBudget(int32_t value) { FBudget = value; }
     // The name the report gives the server ("pop3s://host:995").
     const String& Server() const { return FServer; }
     void SetServer(const String& value) { FServer = value; }
@@ -83,11 +92,17 @@ private:
         bool Dropped = false;  // a session with a message marked was dropped without QUIT
     };
 
-    // One result; Suffix names what of several the check was made for (a SASL mechanism).
+    // One result; Suffix names what of several the check was made for (a SASL mechanism). Once
+    // the budget has run out nothing is added: what was found after it may rest on a wait cut
+    // short.
     void Add(const TCheckDef& Check, TCheckVerdict Verdict, const String& Detail, size_t EvidenceFrom,
              const String& Suffix = "");
     void Add(const TCheckDef& Check, TCheckVerdict Verdict, const String& Detail, std::vector<String> Evidence,
              const String& Suffix = "");
+    void Record(const TCheckDef& Check, TCheckVerdict Verdict, const String& Detail, std::vector<String> Evidence,
+                const String& Suffix);
+    // Whether the budget has run out; the report is then marked cut short.
+    bool OutOfTime();
     // The lines exchanged since Mark, the middle of a long exchange left out.
     std::vector<String> EvidenceSince(size_t Mark) const;
     void Skip(std::initializer_list<const TCheckDef*> Which, const String& Why);
@@ -125,11 +140,17 @@ private:
     // Every check not reported by now, as SKIP with FSkipWhy; then the report in catalog order.
     void Complete();
 
+    // The client's limits with the listings bounded.
+    static TPop3Limits ListingLimits();
+    // Whether the session has ended (a bound passed, the connection lost); the checks that
+    // need it are then skipped.
+    bool Ended(const TPop3Client& Session, std::initializer_list<const TCheckDef*> Which);
     // Sends Line, which the server must refuse with "-ERR".
     void ExpectError(TPop3Client& Session, const TCheckDef& Check, const String& Line);
-    // A multi-line reply's data lines, as the client hands them over; false on "-ERR" or a
-    // lost session.
-    bool DataLines(TPop3Client& Session, const String& Command, std::vector<String>& Lines);
+    // The listing of every message (LIST or UIDL), its lines as the server sent them, read as
+    // lines so that the client's Limits().DataLines bounds what the check holds; false on
+    // "-ERR", a lost session or the bound passed. Problem then says why, with what was received.
+    bool Listing(TPop3Client& Session, const String& Command, std::vector<String>& Lines, String& Problem);
 
     String FHost;
     String FPort = "pop3";
@@ -143,6 +164,9 @@ private:
     TWait* FWait = nullptr;
     bool FLogIn = true;
     String FServer;
+    TPop3Limits FLimits = ListingLimits();
+    int32_t FBudget = 300;
+    uint64_t FCutOff = 0;  // GetTickCount64() when the budget runs out; 0: none
 
     TCheckReport FReport;
     TFacts FFacts;

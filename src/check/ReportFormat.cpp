@@ -16,7 +16,7 @@ String ReportSummary(const TCheckReport& Report)
     return IntToStr(checks) + (checks == 1 ? " check: " : " checks: ") + count(TCheckVerdict::Pass, "passed", "passed") +
            ", " + count(TCheckVerdict::Warn, "warning", "warnings") + ", " +
            count(TCheckVerdict::Fail, "failed", "failed") + ", " + count(TCheckVerdict::Skip, "skipped", "skipped") +
-           exitCode;
+           (Report.CutShort ? "; cut short: the time budget ran out" : "") + exitCode;
 }
 
 TTextPiece TextPieceAt(const String& Text, size_t At)

@@ -19,8 +19,9 @@ String ReportJson(const TCheckReport& Report);
 // evidence folded beneath it.
 String ReportHtml(const TCheckReport& Report);
 
-// "12 checks: 9 passed, 1 warning, 1 failed, 1 skipped; exit code 1", or for a server that
-// could not be reached "the server cannot be reached; exit code 3".
+// "12 checks: 9 passed, 1 warning, 1 failed, 1 skipped; exit code 1" ("...; cut short: the time
+// budget ran out; exit code 1" when it was), or for a server that could not be reached "the
+// server cannot be reached; exit code 3".
 String ReportSummary(const TCheckReport& Report);
 // One piece of a server's text as the forms walk it: a UTF-8 character, or a byte that is none
 // (an encoding error, or a stray byte of a server's 8-bit text).

@@ -31,7 +31,8 @@ String Quoted(const String& Text)
 String ReportJson(const TCheckReport& Report)
 {
     String json = "{\n  \"server\": " + Quoted(Report.Server) + ",\n  \"startedAt\": " + Quoted(Report.StartedAt) +
-                  ",\n  \"reachable\": " + (Report.Reachable ? "true" : "false") + ",\n  \"verdict\": " +
+                  ",\n  \"reachable\": " + (Report.Reachable ? "true" : "false") +
+                  ",\n  \"cutShort\": " + (Report.CutShort ? "true" : "false") + ",\n  \"verdict\": " +
                   Quoted(CheckVerdictText(Report.Worst())) + ",\n  \"exitCode\": " + IntToStr(Report.ExitCode()) +
                   ",\n  \"summary\": " + Quoted(ReportSummary(Report)) + ",\n  \"results\": [";
     const char* separator = "\n";

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "check/MailboxScan.h"
 #include "check/Pop3Check.h"
 #include "classlib/Stopwatch.h"
 #include "pop3/Pop3Text.h"
@@ -22,12 +23,16 @@ void TPop3Check::CheckTimings(TPop3Client& Session)
 {
     size_t mark = Mark();
     Add(Checks::LogInTime, TCheckVerdict::Pass, Pop3Text::DurationText(FFacts.LogInTime), mark);
-    String trips;
+    if (Ended(Session, {&Checks::RoundTrips, &Checks::RetrThroughput})) return;
+    String trips, unanswered;
     for (const char* command : {"NOOP", "STAT", "LIST 1", "UIDL 1"}) {
-        Session.SendRaw(command);
+        // "-ERR" is an answer too (an empty mailbox has no message 1).
+        if (!Session.SendRaw(command) && Session.Failure() != TPop3Failure::ErrReply && unanswered.empty())
+            unanswered = String(command) + ": " + FailureOf(Session);
         trips += (trips.empty() ? "" : ", ") + String(command) + " " + Pop3Text::DurationText(Session.LastRoundTrip());
     }
-    Add(Checks::RoundTrips, TCheckVerdict::Pass, trips, mark);
+    Add(Checks::RoundTrips, unanswered.empty() ? TCheckVerdict::Pass : TCheckVerdict::Fail,
+        unanswered.empty() ? trips : unanswered, mark);
 
     if (!NoMessages().empty()) return Skip({&Checks::RetrThroughput}, NoMessages());
     const TListedMessage largest = *std::max_element(
@@ -36,7 +41,8 @@ void TPop3Check::CheckTimings(TPop3Client& Session)
     mark = Mark();
     String octets;
     const TStopwatch clock;
-    const bool retrieved = Session.MultiLineOctets("RETR " + IntToStr(largest.Number), octets);
+    const bool retrieved = Session.MultiLineOctets("RETR " + IntToStr(largest.Number), octets,
+                                                   RetrBound(largest.Size, Session.Limits().Octets));
     const double elapsed = clock.ElapsedMs();
     Add(Checks::RetrThroughput, retrieved ? TCheckVerdict::Pass : TCheckVerdict::Fail,
         retrieved ? "message " + IntToStr(largest.Number) + ": " +

@@ -55,6 +55,7 @@ try {
     check->SetCAFile(args.CAFile);
     check->SetTimeOut(args.TimeOut);
     check->SetLogIn(args.LogIn);
+    if (args.Budget) check->SetBudget(args.Budget);
     const TCheckReport report = check->Run();
     if (args.Json) {
         std::fputs(ReportJson(report).c_str(), stdout);

@@ -247,6 +247,90 @@ TEST_F(CheckPeerTest, WithATokenAndNoPasswordThePasswordLogInsAreSkipped)
     EXPECT_EQ(NamesWith(report, TCheckVerdict::Fail), Names{});
 }
 
+// A reply past a bound of the check fails its check with what was received, and the check goes
+// on to the end.
+TEST_F(CheckPeerTest, AReplyPastABoundFailsItsCheckWithWhatWasReceived)
+{
+    struct Row {
+        const char* Bound;
+        std::function<void(TPop3Limits&, TFakeFaults&)> Set;
+        const TCheckDef& Fails;
+        String Detail;
+    };
+    const Row rows[] = {
+        {"LIST's lines", [](TPop3Limits& l, TFakeFaults&) { l.DataLines = 2; }, Checks::StatAgrees,
+         "STAT 3 138, LIST failed: LIST's listing passed 2 lines; 2 received"},
+        {"UIDL's lines", [](TPop3Limits& l, TFakeFaults& f) {
+             l.DataLines = 2;
+             f.ListRefused = true;
+         },
+         Checks::UidlClaim, "UIDL failed: UIDL's listing passed 2 lines; 2 received"},
+        {"CAPA's lines", [](TPop3Limits& l, TFakeFaults&) { l.CapaLines = 3; }, Checks::CapaWellFormed,
+         "CAPA's listing passed 3 lines; 3 received"},
+        {"RETR's octets", [](TPop3Limits&, TFakeFaults& f) { f.RetrPadding = 100 * 1000; }, Checks::RetrSizes,
+         "stopped: a reply of the batch from RETR 1 passed 65639 octets (the listed size and a margin)"},
+    };
+    const TPop3Limits checksOwn = check->Limits();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Bound);
+        TPop3Limits limits = checksOwn;
+        TFakeFaults faults;
+        row.Set(limits, faults);
+        check->SetLimits(limits);
+        const TCheckReport report = RunOn(faults);
+        EXPECT_EQ(ResultOf(report, row.Fails.Name).Verdict, TCheckVerdict::Fail);
+        EXPECT_EQ(ResultOf(report, row.Fails.Name).Detail, row.Detail);
+        EXPECT_FALSE(report.CutShort);
+    }
+}
+
+// A server's long line is shown by its head and tail in each check that shows it, not whole.
+TEST_F(CheckPeerTest, NoEvidenceLineIsHuge)
+{
+    TFakeFaults faults;
+    faults.UnknownReply = "-ERR " + std::string(60000, 'u') + " end";
+    const TCheckReport report = RunOn(faults);
+    const TCheckResult unknown = ResultOf(report, Checks::UnknownCommand.Name);
+    EXPECT_EQ(unknown.Verdict, TCheckVerdict::Pass);
+    EXPECT_NE(unknown.Detail.find(" more octets ... "), String::npos) << unknown.Detail;
+    EXPECT_EQ(unknown.Detail.rfind("-ERR uuu", 0), 0u);
+    EXPECT_EQ(unknown.Detail.substr(unknown.Detail.size() - 4), " end");
+    size_t shown = 0;
+    for (const TCheckResult& result : report.Results) {
+        EXPECT_LE(result.Detail.size(), 300u) << result.Name;
+        for (const String& line : result.Evidence) {
+            EXPECT_LE(line.size(), 300u) << result.Name;
+            if (line.find(" more octets ... ") != String::npos) ++shown;
+        }
+    }
+    EXPECT_GE(shown, 2u);  // the unknown command's, and the response codes'
+}
+
+// A server that drips its reply, each line within the time-out, is stopped by the budget: the
+// report has what was found before, the rest skipped, and is marked cut short.
+TEST_F(CheckPeerTest, TheBudgetEndsADrippingServersCheck)
+{
+    using namespace PeerScript;
+    std::vector<TStep> script{Send("+OK drip\r\n"), Expect("CAPA"), Send("+OK\r\n")};
+    for (int i = 0; i < 20; ++i) {
+        script.push_back(Send("X-DRIP-" + std::to_string(i) + "\r\n"));
+        script.push_back(Pause(1500));
+    }
+    TScriptedPeer peer(script);
+    check->SetPort(peer.PortText());
+    check->SetTimeOut(2);
+    check->SetBudget(4);
+    const TCheckReport report = check->Run();
+    EXPECT_TRUE(report.CutShort);
+    EXPECT_TRUE(report.Reachable);
+    EXPECT_EQ(ResultOf(report, Checks::Greeting.Name).Verdict, TCheckVerdict::Pass);
+    const TCheckResult capa = ResultOf(report, Checks::CapaWellFormed.Name);
+    EXPECT_EQ(capa.Verdict, TCheckVerdict::Skip);
+    EXPECT_EQ(capa.Detail, "the time budget ran out");
+    EXPECT_EQ(NamesWith(report, TCheckVerdict::Fail), Names{});
+    EXPECT_EQ(report.ExitCode(), 1);
+}
+
 TEST_F(CheckPeerTest, WithoutLogInNothingOfALogInIsSentAndWhatNeedsOneIsSkipped)
 {
     check->SetLogIn(false);

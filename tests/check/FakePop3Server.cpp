@@ -125,6 +125,7 @@ std::string TFakePop3Server::Answer(const std::string& line)
     const std::vector<std::string> transaction{"STAT", "LIST", "UIDL", "RETR", "TOP", "DELE", "NOOP", "RSET"};
     const bool known = std::find(transaction.begin(), transaction.end(), word) != transaction.end();
     if (word == "USER" || word == "PASS") return "-ERR already logged in\r\n";
+    if (!known && !FFaults.UnknownReply.empty()) return FFaults.UnknownReply + "\r\n";
     if (!known) return FFaults.UnknownAnsweredOk ? "+OK\r\n" : "-ERR Unknown command.\r\n";
     if (!FLoggedIn) return "-ERR [AUTH] log in first\r\n";
     if (word == "NOOP") return "+OK\r\n";
@@ -161,6 +162,11 @@ std::string TFakePop3Server::Answer(const std::string& line)
         return "+OK marked\r\n";
     }
     if (word == "RETR" && number == FFaults.RetrRefused) return "-ERR cannot read it now\r\n";
+    if (word == "RETR" && number == 3 && FFaults.RetrPadding) {
+        std::string padded = Message(number, -1);
+        for (size_t added = 0; added < FFaults.RetrPadding; added += 1000) padded += std::string(998, 'x') + "\r\n";
+        return "+OK\r\n" + Stuffed(padded);
+    }
     if (word == "RETR") return "+OK\r\n" + Stuffed(Message(number, -1));
     const int lines = std::atoi(second.c_str());
     return "+OK\r\n" + Stuffed(Message(number, FFaults.TopGivesBody ? lines + 1 : lines));

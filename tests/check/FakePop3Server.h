@@ -28,6 +28,9 @@ struct TFakeFaults {
     // Numbers past 64 bits' reach: STAT's reply, and each message's size as LIST sends it.
     std::string StatReply;
     std::vector<std::string> ListedSizes;
+    // Replies larger than they should be.
+    size_t RetrPadding = 0;                  // RETR 3 sends this many octets more than listed
+    std::string UnknownReply;                // the reply to an unknown command, when not ""
 };
 
 class TFakePop3Server {

@@ -84,6 +84,7 @@ TEST(ReportJson, EveryFieldTheVerdictWordsAndTheExitCode)
               "  \"server\": \"pop3s://localhost:995\",\n"
               "  \"startedAt\": \"2026-12-16 10:42:07\",\n"
               "  \"reachable\": true,\n"
+              "  \"cutShort\": false,\n"
               "  \"verdict\": \"WARN\",\n"
               "  \"exitCode\": 1,\n"
               "  \"summary\": \"2 checks: 1 passed, 1 warning, 0 failed, 0 skipped; exit code 1\",\n"
@@ -141,6 +142,27 @@ TEST(ReportForms, ControlsAndBidirectionalOverridesAreEscapedInTextAndJson)
         EXPECT_NE(json.find(String("\"detail\": ") + c.json), String::npos) << json;
         EXPECT_NE(json.find(String("\"evidence\": [") + c.json + "]"), String::npos) << json;
     }
+}
+
+// A check whose time budget ran out says so in every form, and is no clean bill.
+TEST(ReportForms, ACheckCutShortSaysSoInEveryForm)
+{
+    TCheckReport report = SampleReport();
+    report.Results.resize(1);
+    report.Results.push_back({"CAPA", "CAPA well formed", TCheckVerdict::Skip, "the time budget ran out", "", {}});
+    EXPECT_EQ(report.ExitCode(), 0);
+    report.CutShort = true;
+    EXPECT_EQ(report.ExitCode(), 1);
+    const String summary = "2 checks: 1 passed, 0 warnings, 0 failed, 1 skipped; cut short: the time budget ran out; "
+                           "exit code 1";
+    EXPECT_EQ(ReportSummary(report), summary);
+    EXPECT_EQ(ReportTextLines(report).back(), summary);
+    const String json = ReportJson(report);
+    EXPECT_NE(json.find("\"cutShort\": true,\n"), String::npos) << json;
+    EXPECT_NE(json.find("\"summary\": \"" + summary + "\""), String::npos) << json;
+    EXPECT_NE(ReportHtml(report).find(summary), String::npos);
+    report.Results[0].Verdict = TCheckVerdict::Fail;
+    EXPECT_EQ(report.ExitCode(), 2);
 }
 
 size_t Occurrences(const String& Text, const String& Part)
