@@ -1,7 +1,9 @@
-// CAPA (RFC 2449): its form, the capabilities that are only shown, and each log-in it claims.
+// CAPA (RFC 2449): its form, the capabilities that are only shown, each log-in it claims, and
+// the response codes of the refusals.
 #include <algorithm>
 
 #include "check/Pop3Check.h"
+#include "pop3/Pop3Text.h"
 
 void TPop3Check::CheckCapa(TPop3Client& Session)
 {
@@ -26,7 +28,7 @@ void TPop3Check::CheckCapa(TPop3Client& Session)
         Add(Checks::CapaWellFormed, TCheckVerdict::Pass, IntToStr(FFacts.Capabilities.size()) + " capabilities", mark);
     for (const TCheckDef* shown : {&Checks::Expire, &Checks::LoginDelay}) {
         const auto line = std::find_if(FFacts.Capabilities.begin(), FFacts.Capabilities.end(),
-                                       [&](const String& l) { return CheckText::CapabilityTag(l) == shown->Name; });
+                                       [&](const String& l) { return Pop3Text::CommandWord(l) == shown->Name; });
         if (line == FFacts.Capabilities.end())
             Add(*shown, TCheckVerdict::Skip, "not listed", mark);
         else
@@ -62,6 +64,31 @@ void TPop3Check::CheckClaimedLogIn(const TCheckDef& Check, TPop3LogInMethod Meth
     std::unique_ptr<TPop3Client> session = NewSession(FSecurity);
     session->SetLogInMethod(Method);
     const bool in = session->LogIn();
+    if (!in) NoteRefusal(*session);
     Add(Check, in ? TCheckVerdict::Pass : TCheckVerdict::Fail, in ? "logged in" : FailureOf(*session), mark, Suffix);
     if (in) session->Quit();
+}
+
+void TPop3Check::CheckRespCodes()
+{
+    if (!Listed("RESP-CODES")) return Skip({&Checks::RespCodes}, "not listed");
+    if (FFacts.Refusals.empty()) return Skip({&Checks::RespCodes}, "no \"-ERR\" was given");
+    // The codes as the client reads them: capitals, digits, "-" and "/" (RFC 2449 section 8).
+    size_t coded = 0;
+    String malformed;
+    std::vector<String> evidence;
+    for (const TFacts::TRefusal& refusal : FFacts.Refusals) {
+        evidence.push_back("< " + refusal.Status);
+        if (refusal.Code.empty()) continue;
+        ++coded;
+        const bool wellFormed = std::all_of(refusal.Code.begin(), refusal.Code.end(), [](char c) {
+            return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '/';
+        });
+        if (!wellFormed && malformed.empty()) malformed = refusal.Status;
+    }
+    Add(Checks::RespCodes, malformed.empty() ? TCheckVerdict::Pass : TCheckVerdict::Fail,
+        malformed.empty() ? IntToStr(static_cast<long long>(FFacts.Refusals.size())) + " failures, " +
+                                IntToStr(static_cast<long long>(coded)) + " with a response code"
+                          : "not a response code: " + malformed,
+        evidence);
 }

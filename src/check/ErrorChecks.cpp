@@ -10,6 +10,7 @@ void TPop3Check::ExpectError(TPop3Client& Session, const TCheckDef& Check, const
     if (Ended(Session, {&Check})) return;
     const size_t mark = Mark();
     const bool positive = Session.SendRaw(Line);
+    NoteRefusal(Session);
     const bool refused = !positive && Session.LastResponse().rfind("-ERR", 0) == 0;
     if (refused)
         Add(Check, TCheckVerdict::Pass, Session.LastResponse(), mark);

@@ -1,4 +1,5 @@
 #include "check/Pop3Check.h"
+#include "pop3/Pop3Text.h"
 
 #include <windows.h>
 
@@ -162,7 +163,7 @@ std::vector<String> TPop3Check::TakeCapabilities(const TPop3Client& Session)
 bool TPop3Check::Listed(const String& Capability) const
 {
     return std::any_of(FFacts.Capabilities.begin(), FFacts.Capabilities.end(),
-                       [&](const String& line) { return CheckText::CapabilityTag(line) == Capability; });
+                       [&](const String& line) { return Pop3Text::CommandWord(line) == Capability; });
 }
 
 
@@ -211,6 +212,7 @@ void TPop3Check::CheckLoggedIn(TPop3Client& Session)
     FFacts.LoggedIn = Session.LogIn();
     FFacts.LogInTime = clock.ElapsedMs();
     if (!FFacts.LoggedIn) {
+        NoteRefusal(Session);
         Add(Checks::LogIn, TCheckVerdict::Fail, FailureOf(Session), mark);
         FSkipWhy = "the log-in failed";
         return;
@@ -237,6 +239,12 @@ void TPop3Check::Complete()
     std::vector<TCheckResult> sorted;
     for (size_t i : order) sorted.push_back(std::move(FReport.Results[i]));
     FReport.Results = std::move(sorted);
+}
+
+void TPop3Check::NoteRefusal(const TPop3Client& Session)
+{
+    if (Session.Failure() == TPop3Failure::ErrReply)
+        FFacts.Refusals.push_back({Session.LastResponse(), Session.LastResponseCode()});
 }
 
 String FailureOf(const TPop3Client& Session)

@@ -90,6 +90,11 @@ private:
         TTlsFacts Tls;         // of the first session over TLS: the first one, or the STLS probe
         std::vector<String> TlsEvidence;  // the lines of that session's connection
         bool Dropped = false;  // a session with a message marked was dropped without QUIT
+        // Every "-ERR" the check was given, with its response code as the client read it.
+        struct TRefusal {
+            String Status, Code;
+        };
+        std::vector<TRefusal> Refusals;
     };
 
     // One result; Suffix names what of several the check was made for (a SASL mechanism). Once
@@ -117,7 +122,7 @@ private:
     std::vector<String> TakeCapabilities(const TPop3Client& Session);
 
     // The groups of checks, a file for each group (Connection, Capa, Tls, Mailbox, Scan, Error
-    // and Timing checks).
+    // and Timing checks); CheckLogIns and CheckRespCodes are CAPA's.
     void CheckConnection(TPop3Client& Session);
     void CheckCapa(TPop3Client& Session);
     void CheckTls();
@@ -137,6 +142,8 @@ private:
     // One log-in that CAPA claims, in a session of its own.
     void CheckClaimedLogIn(const TCheckDef& Check, TPop3LogInMethod Method, const String& Suffix);
     void CheckRespCodes();
+    // Keeps the session's last reply when it was "-ERR", for RESP-CODES.
+    void NoteRefusal(const TPop3Client& Session);
     // Every check not reported by now, as SKIP with FSkipWhy; then the report in catalog order.
     void Complete();
 

@@ -50,30 +50,3 @@ void TPop3Check::CheckTimings(TPop3Client& Session)
                   : FailureOf(Session),
         mark);
 }
-
-void TPop3Check::CheckRespCodes()
-{
-    if (!Listed("RESP-CODES")) return Skip({&Checks::RespCodes}, "not listed");
-    // Every "-ERR" of this run, from the first session's refusals to the log-ins'.
-    size_t coded = 0;
-    std::vector<String> failures;
-    String malformed;
-    for (const String& line : FLines) {
-        if (line.rfind("< -ERR", 0) != 0) continue;
-        failures.push_back(line);
-        const String text = line.substr(line.size() > 7 ? 7 : line.size());
-        if (text.rfind("[", 0) != 0) continue;
-        ++coded;
-        const size_t end = text.find(']');
-        const String code = end == String::npos ? "" : text.substr(1, end - 1);
-        const bool wellFormed = !code.empty() && std::all_of(code.begin(), code.end(), [](char c) {
-            return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '/';
-        });
-        if (!wellFormed && malformed.empty()) malformed = line.substr(2);
-    }
-    Add(Checks::RespCodes, malformed.empty() ? TCheckVerdict::Pass : TCheckVerdict::Fail,
-        malformed.empty() ? IntToStr(static_cast<long long>(failures.size())) + " failures, " +
-                                IntToStr(static_cast<long long>(coded)) + " with a response code"
-                          : "not a response code: " + malformed,
-        failures);
-}

@@ -3,6 +3,7 @@
 
 #include "check/Pop3Check.h"
 #include "check/TlsVerdicts.h"
+#include "pop3/Pop3Text.h"
 
 namespace {
 
@@ -10,10 +11,9 @@ namespace {
 bool OffersPasswordInPlainText(const std::vector<String>& Capabilities)
 {
     const bool user = std::any_of(Capabilities.begin(), Capabilities.end(),
-                                  [](const String& line) { return CheckText::CapabilityTag(line) == "USER"; });
+                                  [](const String& line) { return Pop3Text::CommandWord(line) == "USER"; });
     const std::vector<String> sasl = CheckText::SaslMechanisms(Capabilities);
-    return user || std::find(sasl.begin(), sasl.end(), "PLAIN") != sasl.end() ||
-           std::find(sasl.begin(), sasl.end(), "LOGIN") != sasl.end();
+    return user || std::any_of(sasl.begin(), sasl.end(), [](const String& name) { return SaslShowsPassword(name); });
 }
 
 // Time enough to renew a certificate before clients refuse it.
@@ -42,7 +42,7 @@ void TPop3Check::CheckTls()
         evidence = EvidenceSince(mark);
     }
     const bool stls = std::any_of(plain.begin(), plain.end(),
-                                  [](const String& line) { return CheckText::CapabilityTag(line) == "STLS"; });
+                                  [](const String& line) { return Pop3Text::CommandWord(line) == "STLS"; });
     if (!answered)
         Add(Checks::PlainPassword, TCheckVerdict::Skip, "CAPA not answered in plain text", evidence);
     else if (OffersPasswordInPlainText(plain))

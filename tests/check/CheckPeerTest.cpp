@@ -331,6 +331,33 @@ TEST_F(CheckPeerTest, TheBudgetEndsADrippingServersCheck)
     EXPECT_EQ(report.ExitCode(), 1);
 }
 
+// RESP-CODES judges the codes of the "-ERR" replies the check was given, as the client reads them.
+TEST_F(CheckPeerTest, RespCodesAreTheClientsReadingOfEachRefusal)
+{
+    struct Row {
+        const char* unknownReply;
+        TCheckVerdict verdict;
+        const char* detail;
+    };
+    // Four refusals besides the unknown command's; the one before log-in has the code AUTH.
+    const Row rows[] = {
+        {"-ERR Unknown command.", TCheckVerdict::Pass, "5 failures, 1 with a response code"},
+        {"-ERR [SYS/TEMP] busy", TCheckVerdict::Pass, "5 failures, 2 with a response code"},
+        {"-ERR [not a code] busy", TCheckVerdict::Fail, "not a response code: -ERR [not a code] busy"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.unknownReply);
+        TFakeFaults faults;
+        faults.UnknownReply = row.unknownReply;
+        const TCheckResult codes = ResultOf(RunOn(faults), Checks::RespCodes.Name);
+        EXPECT_EQ(codes.Verdict, row.verdict);
+        EXPECT_EQ(codes.Detail, row.detail);
+    }
+    TFakeFaults unlisted;
+    unlisted.Capabilities = {"TOP", "UIDL", "USER"};
+    EXPECT_EQ(ResultOf(RunOn(unlisted), Checks::RespCodes.Name).Detail, "not listed");
+}
+
 TEST_F(CheckPeerTest, WithoutLogInNothingOfALogInIsSentAndWhatNeedsOneIsSkipped)
 {
     check->SetLogIn(false);
