@@ -1,5 +1,4 @@
 #include "check/Pop3Check.h"
-#include "pop3/Pop3Text.h"
 
 #include <windows.h>
 
@@ -7,6 +6,7 @@
 #include <cstdio>
 
 #include "classlib/Stopwatch.h"
+#include "pop3/Pop3Text.h"
 #include "wait/Wait.h"
 
 namespace {
@@ -142,7 +142,7 @@ void TPop3Check::Record(const TCheckDef& Check, TCheckVerdict Verdict, const Str
     FOf.push_back(&Check);
     if (OnDisplay)
         OnDisplay(this, CheckVerdictText(Verdict) + " " + result.Group + ": " + result.Name +
-                            (Detail.empty() ? "" : " (" + Detail + ")"));
+                            (result.Detail.empty() ? "" : " (" + result.Detail + ")"));
 }
 
 void TPop3Check::Skip(std::initializer_list<const TCheckDef*> Which, const String& Why)

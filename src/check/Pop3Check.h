@@ -104,6 +104,7 @@ private:
              const String& Suffix = "");
     void Add(const TCheckDef& Check, TCheckVerdict Verdict, const String& Detail, std::vector<String> Evidence,
              const String& Suffix = "");
+    // Adds the result whatever the time; each detail and evidence line keeps its head and tail.
     void Record(const TCheckDef& Check, TCheckVerdict Verdict, const String& Detail, std::vector<String> Evidence,
                 const String& Suffix);
     // Whether the budget has run out; the report is then marked cut short.
@@ -144,7 +145,8 @@ private:
     void CheckRespCodes();
     // Keeps the session's last reply when it was "-ERR", for RESP-CODES.
     void NoteRefusal(const TPop3Client& Session);
-    // Every check not reported by now, as SKIP with FSkipWhy; then the report in catalog order.
+    // Every check not reported by now, as SKIP with FSkipWhy (or the budget's end); then the
+    // report in catalog order.
     void Complete();
 
     // The client's limits with the listings bounded.
