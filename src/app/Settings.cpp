@@ -138,7 +138,7 @@ void TSettings::Save(const String& FileName) const
 
 bool ReadToken(const String& TokenFile, String& Token)
 {
-    if (!ReadFirstLine(TokenFile, Token)) return false;
+    if (ReadFirstLine(TokenFile, Token) != TFirstLine::Read) return false;
     Token = Trim(Token);
     return true;
 }

@@ -1,7 +1,9 @@
-// CAPA (RFC 2449): its form, the capabilities that are only shown, and each log-in it claims.
+// CAPA (RFC 2449): its form, the capabilities that are only shown, each log-in it claims, and
+// the response codes of the refusals.
 #include <algorithm>
 
 #include "check/Pop3Check.h"
+#include "pop3/Pop3Text.h"
 
 void TPop3Check::CheckCapa(TPop3Client& Session)
 {
@@ -11,7 +13,12 @@ void TPop3Check::CheckCapa(TPop3Client& Session)
     FFacts.CapaEvidence = EvidenceSince(mark);
     const auto bad = std::find_if(FFacts.Capabilities.begin(), FFacts.Capabilities.end(),
                                   [](const String& line) { return !CheckText::IsWellFormedCapability(line); });
-    if (!FFacts.CapaAnswered)
+    if (Session.Failure() == TPop3Failure::OverBound)
+        Add(Checks::CapaWellFormed, TCheckVerdict::Fail,
+            "CAPA's listing passed " + IntToStr(static_cast<long long>(Session.Limits().CapaLines)) + " lines; " +
+                IntToStr(static_cast<long long>(FFacts.Capabilities.size())) + " received",
+            mark);
+    else if (!FFacts.CapaAnswered)
         Add(Checks::CapaWellFormed, TCheckVerdict::Warn, "CAPA not answered: no extension can be seen", mark);
     else if (FFacts.Capabilities.empty())
         Add(Checks::CapaWellFormed, TCheckVerdict::Fail, "CAPA lists nothing", mark);
@@ -21,7 +28,7 @@ void TPop3Check::CheckCapa(TPop3Client& Session)
         Add(Checks::CapaWellFormed, TCheckVerdict::Pass, IntToStr(FFacts.Capabilities.size()) + " capabilities", mark);
     for (const TCheckDef* shown : {&Checks::Expire, &Checks::LoginDelay}) {
         const auto line = std::find_if(FFacts.Capabilities.begin(), FFacts.Capabilities.end(),
-                                       [&](const String& l) { return CheckText::CapabilityTag(l) == shown->Name; });
+                                       [&](const String& l) { return Pop3Text::CommandWord(l) == shown->Name; });
         if (line == FFacts.Capabilities.end())
             Add(*shown, TCheckVerdict::Skip, "not listed", mark);
         else
@@ -31,41 +38,57 @@ void TPop3Check::CheckCapa(TPop3Client& Session)
 
 void TPop3Check::CheckLogIns()
 {
-    struct TWay {
-        String Capability;  // "USER", or the SASL mechanism
-        TPop3LogInMethod Method;
-    };
-    static const TWay ways[] = {
-        {"USER", pop3UserPass},
-        {"PLAIN", pop3SaslPlain},
-        {"LOGIN", pop3SaslLogin},
-        {"CRAM-MD5", pop3SaslCramMd5},
-        {"SCRAM-SHA-1", pop3SaslScramSha1},
-        {"SCRAM-SHA-256", pop3SaslScramSha256},
-        {"XOAUTH2", pop3SaslXOAuth2},
-        {"OAUTHBEARER", pop3SaslOAuthBearer},
-    };
+    if (Listed("USER")) CheckClaimedLogIn(Checks::UserClaim, pop3UserPass, "");
+    else Add(Checks::UserClaim, TCheckVerdict::Skip, "CAPA does not list USER", Mark());
     const std::vector<String> mechanisms = CheckText::SaslMechanisms(FFacts.Capabilities);
     if (mechanisms.empty()) Add(Checks::SaslClaim, TCheckVerdict::Skip, "CAPA lists no SASL mechanism", Mark());
-    if (!Listed("USER")) Add(Checks::UserClaim, TCheckVerdict::Skip, "CAPA does not list USER", Mark());
-    for (const TWay& way : ways) {
-        const bool user = way.Method == pop3UserPass;
-        if (user ? !Listed("USER")
-                 : std::find(mechanisms.begin(), mechanisms.end(), way.Capability) == mechanisms.end())
-            continue;
-        const TCheckDef& check = user ? Checks::UserClaim : Checks::SaslClaim;
-        const String suffix = user ? "" : way.Capability;
-        const bool bearer = way.Method == pop3SaslXOAuth2 || way.Method == pop3SaslOAuthBearer;
-        if (bearer && FAccount.Token.Empty()) {
-            Add(check, TCheckVerdict::Skip, "no token given", Mark(), suffix);
-            continue;
-        }
-        const size_t mark = Mark();
-        std::unique_ptr<TPop3Client> session = NewSession(FAccount.Security);
-        session->SetLogInMethod(way.Method);
-        const bool in = session->LogIn();
-        Add(check, in ? TCheckVerdict::Pass : TCheckVerdict::Fail, in ? "logged in" : FailureOf(*session), mark,
-            suffix);
-        if (in) session->Quit();
+    for (int m = pop3SaslPlain; m <= pop3SaslOAuthBearer; ++m) {
+        const auto method = static_cast<TPop3LogInMethod>(m);
+        const String name = Pop3LogInMethodText(method);
+        if (std::find(mechanisms.begin(), mechanisms.end(), name) != mechanisms.end())
+            CheckClaimedLogIn(Checks::SaslClaim, method, name);
     }
+}
+
+void TPop3Check::CheckClaimedLogIn(const TCheckDef& Check, TPop3LogInMethod Method, const String& Suffix)
+{
+    const String name = Pop3LogInMethodText(Method);
+    const bool token = SaslNeedsToken(name);
+    if (token && FAccount.Token.Empty()) return Add(Check, TCheckVerdict::Skip, "no token given", Mark(), Suffix);
+    if (!token && FAccount.PassWord.Empty()) return Add(Check, TCheckVerdict::Skip, "no password given", Mark(), Suffix);
+    // The user chose where the password goes; the check sends it nowhere else in plain text.
+    const bool showsPassword = Method == pop3UserPass || SaslShowsPassword(name);
+    if (showsPassword && FAccount.Security == pop3Plain && Method != FAccount.LogInMethod)
+        return Add(Check, TCheckVerdict::Skip, "would send the password in plain text", Mark(), Suffix);
+    const size_t mark = Mark();
+    std::unique_ptr<TPop3Client> session = NewSession(FAccount.Security);
+    session->SetLogInMethod(Method);
+    const bool in = session->LogIn();
+    if (!in) NoteRefusal(*session);
+    Add(Check, in ? TCheckVerdict::Pass : TCheckVerdict::Fail, in ? "logged in" : FailureOf(*session), mark, Suffix);
+    if (in) session->Quit();
+}
+
+void TPop3Check::CheckRespCodes()
+{
+    if (!Listed("RESP-CODES")) return Skip({&Checks::RespCodes}, "not listed");
+    if (FFacts.Refusals.empty()) return Skip({&Checks::RespCodes}, "no \"-ERR\" was given");
+    // The codes as the client reads them: capitals, digits, "-" and "/" (RFC 2449 section 8).
+    size_t coded = 0;
+    String malformed;
+    std::vector<String> evidence;
+    for (const TFacts::TRefusal& refusal : FFacts.Refusals) {
+        evidence.push_back("< " + refusal.Status);
+        if (refusal.Code.empty()) continue;
+        ++coded;
+        const bool wellFormed = std::all_of(refusal.Code.begin(), refusal.Code.end(), [](char c) {
+            return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '/';
+        });
+        if (!wellFormed && malformed.empty()) malformed = refusal.Status;
+    }
+    Add(Checks::RespCodes, malformed.empty() ? TCheckVerdict::Pass : TCheckVerdict::Fail,
+        malformed.empty() ? IntToStr(static_cast<long long>(FFacts.Refusals.size())) + " failures, " +
+                                IntToStr(static_cast<long long>(coded)) + " with a response code"
+                          : "not a response code: " + malformed,
+        evidence);
 }

@@ -24,8 +24,8 @@ int TCheckReport::ExitCode() const
 {
     if (!Reachable) return 3;
     switch (Worst()) {
-    case TCheckVerdict::Warn: return 1;
     case TCheckVerdict::Fail: return 2;
-    default: return 0;
+    case TCheckVerdict::Warn: return 1;
+    default: return CutShort ? 1 : 0;  // not every check was made: no clean bill
     }
 }

@@ -26,9 +26,11 @@ struct TCheckReport {
     String Server;        // as given: "pop3s://mail.example.org:995"
     String StartedAt;     // local time the check began, "2026-12-16 10:42:07"
     bool Reachable = false;  // a connection was made and a greeting read
+    bool CutShort = false;   // the check's time budget ran out before every check was made
     std::vector<TCheckResult> Results;
 
     TCheckVerdict Worst() const;
-    // The console program's exit code: 0 all passed, 1 warnings, 2 failures, 3 not reachable.
+    // The console program's exit code: 0 all passed, 1 warnings (or the check cut short), 2
+    // failures, 3 not reachable.
     int ExitCode() const;
 };

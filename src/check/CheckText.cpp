@@ -74,26 +74,12 @@ bool IsWellFormedCapability(const String& Line)
     return true;
 }
 
-String CapabilityTag(const String& Line)
-{
-    String tag = Line.substr(0, Line.find(' '));
-    for (char& c : tag)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return tag;
-}
-
 std::vector<String> SaslMechanisms(const std::vector<String>& Capabilities)
 {
     std::vector<String> mechanisms;
     for (const String& line : Capabilities) {
-        if (CapabilityTag(line) != "SASL") continue;
-        size_t at = line.find(' ');
-        while (at != String::npos) {
-            const size_t next = line.find(' ', at + 1);
-            const String word = line.substr(at + 1, next == String::npos ? String::npos : next - at - 1);
-            if (!word.empty()) mechanisms.push_back(CapabilityTag(word));
-            at = next;
-        }
+        const std::vector<String> listed = Pop3Text::SaslMechanisms(line);
+        mechanisms.insert(mechanisms.end(), listed.begin(), listed.end());
     }
     return mechanisms;
 }

@@ -34,9 +34,7 @@ bool ParseUidls(const std::vector<String>& Lines, TUidlListing& Uidls);
 bool IsWellFormedUid(const String& Id);
 // A capability line: a tag of printable characters, then blank-separated arguments.
 bool IsWellFormedCapability(const String& Line);
-// The capability's tag in capitals ("SASL" of "SASL PLAIN LOGIN").
-String CapabilityTag(const String& Line);
-// The mechanisms that the SASL lines of a CAPA list name, in capitals.
+// The mechanisms that the SASL lines of a CAPA list name, in capitals (Pop3Text::SaslMechanisms).
 std::vector<String> SaslMechanisms(const std::vector<String>& Capabilities);
 
 // A message's header: its octets up to and including the empty line that ends it (all of them

@@ -37,7 +37,7 @@ void TPop3Check::CheckConnection(TPop3Client& Session)
         if (FAccount.Security == pop3Tls) Add(Checks::Pop3sReachable, TCheckVerdict::Pass, "its certificate was refused", mark);
         return;
     }
-    if (error.find("does not offer STLS") != String::npos) {
+    if (Session.Failure() == TPop3Failure::StlsRefused) {
         FReport.Reachable = true;
         Add(Checks::StlsOffered, TCheckVerdict::Fail, "STLS refused: " + Session.LastResponse(), mark);
         return;

@@ -1,10 +1,16 @@
 // Error handling (RFC 1939): what must be refused, RSET, a dropped connection, and QUIT.
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
 #include "check/Pop3Check.h"
 
 void TPop3Check::ExpectError(TPop3Client& Session, const TCheckDef& Check, const String& Line)
 {
+    if (Ended(Session, {&Check})) return;
     const size_t mark = Mark();
     const bool positive = Session.SendRaw(Line);
+    NoteRefusal(Session);
     const bool refused = !positive && Session.LastResponse().rfind("-ERR", 0) == 0;
     if (refused)
         Add(Check, TCheckVerdict::Pass, Session.LastResponse(), mark);
@@ -16,11 +22,17 @@ void TPop3Check::CheckErrorsInSession(TPop3Client& Session)
 {
     // Never the password again: any second PASS must be refused, right or wrong.
     ExpectError(Session, Checks::SecondPass, "PASS not-the-password");
-    ExpectError(Session, Checks::ListMissing, "LIST " + IntToStr(FFacts.StatCount + 1));
+    // The message after the last one that STAT or LIST knows of: a count may be as large as 64
+    // bits hold, and one more is counted without overflow.
+    const int64_t last = std::max<int64_t>(FFacts.StatCount, FFacts.Listing.empty() ? 0 : FFacts.Listing.back().Number);
+    if (FFacts.StatCount < 0 && !FFacts.ListingRead)
+        return Skip({&Checks::ListMissing}, "neither STAT nor LIST answered: no number is known to be past the last");
+    ExpectError(Session, Checks::ListMissing, "LIST " + std::to_string(static_cast<uint64_t>(last) + 1));
 }
 
 void TPop3Check::CheckQuit(TPop3Client& Session)
 {
+    if (Ended(Session, {&Checks::QuitCloses})) return;
     const size_t mark = Mark();
     const bool answered = Session.Quit();
     Add(Checks::QuitCloses, answered ? TCheckVerdict::Pass : TCheckVerdict::Fail,
@@ -30,20 +42,23 @@ void TPop3Check::CheckQuit(TPop3Client& Session)
 void TPop3Check::CheckDroppedSession()
 {
     const auto checks = {&Checks::RetrDeleted, &Checks::RsetRestores, &Checks::DroppedSession};
-    if (FFacts.StatCount <= 0) return Skip(checks, "the mailbox is empty");
+    if (!NoMessages().empty()) return Skip(checks, NoMessages());
+    const int32_t first = FFacts.Listing.front().Number;
+    const String number = IntToStr(first);
     std::unique_ptr<TPop3Client> session = NewSession(FAccount.Security);
     size_t mark = Mark();
-    session->SetMsgNum(1);
-    if (!session->Dele()) return Skip(checks, "DELE 1 refused: " + FailureOf(*session));
-    ExpectError(*session, Checks::RetrDeleted, "RETR 1");
+    session->SetMsgNum(first);
+    if (!session->Dele()) return Skip(checks, "DELE " + number + " refused: " + FailureOf(*session));
+    ExpectError(*session, Checks::RetrDeleted, "RETR " + number);
     mark = Mark();
     const bool reset = session->Rset();
-    session->SetMsgNum(1);
+    session->SetMsgNum(first);
     const bool back = reset && session->List();
     Add(Checks::RsetRestores, back ? TCheckVerdict::Pass : TCheckVerdict::Fail,
-        back ? String("LIST 1 answers again") : "after RSET: " + FailureOf(*session), mark);
+        back ? "LIST " + number + " answers again" : "after RSET: " + FailureOf(*session), mark);
     // Marked again, then dropped: the next session must find the mailbox as it was.
-    session->Dele();
-    session.reset();
-    FFacts.Dropped = true;
+    mark = Mark();
+    FFacts.Dropped = session->Dele();
+    if (!FFacts.Dropped)
+        Add(Checks::DroppedSession, TCheckVerdict::Skip, "DELE " + number + " after RSET: " + FailureOf(*session), mark);
 }

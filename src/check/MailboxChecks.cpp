@@ -1,6 +1,9 @@
 // The mailbox (RFC 1939): STAT against the listing, LIST n, UIDL, TOP n 0, and a second session.
+#include <algorithm>
+#include <cstdint>
 #include <set>
 
+#include "check/MailboxScan.h"
 #include "check/Pop3Check.h"
 
 namespace {
@@ -17,41 +20,79 @@ std::vector<TListedMessage> Probes(const TListing& Listing)
 
 }  // namespace
 
-bool TPop3Check::DataLines(TPop3Client& Session, const String& Command, std::vector<String>& Lines)
+bool TPop3Check::Listing(TPop3Client& Session, const String& Command, std::vector<String>& Lines, String& Problem)
 {
-    String octets;
-    if (!Session.MultiLineOctets(Command, octets)) return false;
-    Lines = CheckText::SplitLines(octets);
-    return true;
+    const bool uidl = Command == "UIDL";
+    TNotifyEvent& onLine = uidl ? Session.OnUidlLine : Session.OnListLine;
+    auto take = [&](TObject*) { Lines.push_back(Session.LastResponse()); };
+    onLine = TNotifyEvent::Of(take);
+    Session.SetMsgNum(0);
+    const bool read = uidl ? Session.Uidl() : Session.List();
+    onLine = nullptr;
+    if (read) return true;
+    if (Session.Failure() == TPop3Failure::OverBound)
+        Problem = Command + "'s listing passed " + IntToStr(static_cast<long long>(Session.Limits().DataLines)) +
+                  " lines; " + IntToStr(static_cast<long long>(Lines.size())) + " received";
+    else
+        Problem = FailureOf(Session);
+    return false;
+}
+
+String TPop3Check::NoMessages() const
+{
+    if (!FFacts.ListingRead) return "LIST failed";
+    return FFacts.Listing.empty() ? "the mailbox is empty" : "";
 }
 
 void TPop3Check::CheckMailbox(TPop3Client& Session)
 {
     size_t mark = Mark();
     std::vector<String> lines;
-    const bool stat = Session.Stat();
-    FFacts.StatCount = Session.MsgCount();
-    FFacts.StatSize = Session.MsgSize();
-    const bool listed = DataLines(Session, "LIST", lines) && CheckText::ParseListing(lines, FFacts.Listing);
+    String stat;
+    if (Session.Stat()) {
+        FFacts.StatCount = Session.MsgCount();
+        FFacts.StatSize = Session.MsgSize();
+        stat = "STAT " + IntToStr(FFacts.StatCount) + " " + IntToStr(FFacts.StatSize);
+    } else {
+        stat = "STAT failed: " + FailureOf(Session);
+    }
+    String problem;
+    const bool answered = Listing(Session, "LIST", lines, problem);
+    FFacts.ListingRead = answered && CheckText::ParseListing(lines, FFacts.Listing);
+    String listing;
+    if (!FFacts.ListingRead) {
+        listing = "LIST failed: " + (answered ? "not a listing line: '" + lines[FFacts.Listing.size()] + "'" : problem);
+        FFacts.Listing.clear();
+    }
+    // A server's sizes may add up past what 64 bits hold: that sum agrees with no STAT.
     int64_t sum = 0;
-    for (const TListedMessage& message : FFacts.Listing) sum += message.Size;
+    bool past = false;
+    for (const TListedMessage& message : FFacts.Listing) {
+        past = past || message.Size < 0 || message.Size > INT64_MAX - sum;
+        if (!past) sum += message.Size;
+    }
     const int64_t count = static_cast<int64_t>(FFacts.Listing.size());
-    const bool agrees = stat && listed && count == FFacts.StatCount && sum == FFacts.StatSize;
-    Add(Checks::StatAgrees, agrees ? TCheckVerdict::Pass : TCheckVerdict::Fail,
-        "STAT " + IntToStr(FFacts.StatCount) + " " + IntToStr(FFacts.StatSize) + ", the listing " + IntToStr(count) +
-            " " + IntToStr(sum) + (listed ? "" : " (LIST failed: " + FailureOf(Session) + ")"),
-        mark);
+    if (FFacts.ListingRead)
+        listing = "the listing " + IntToStr(count) +
+                  (past ? " messages whose sizes add up past " + IntToStr(INT64_MAX) : " " + IntToStr(sum));
+    const bool agrees = FFacts.StatCount >= 0 && FFacts.ListingRead && !past && count == FFacts.StatCount &&
+                        sum == FFacts.StatSize;
+    Add(Checks::StatAgrees, agrees ? TCheckVerdict::Pass : TCheckVerdict::Fail, stat + ", " + listing, mark);
 
     mark = Mark();
-    String differs;
-    for (const TListedMessage& message : Probes(FFacts.Listing)) {
-        Session.SetMsgNum(message.Number);
-        if (!Session.List() || Session.MsgSize() != message.Size)
-            differs = "LIST " + IntToStr(message.Number) + " answered '" + Session.LastResponse() + "', the listing " +
-                      IntToStr(message.Size);
+    if (!NoMessages().empty()) {
+        Add(Checks::ListAgrees, TCheckVerdict::Skip, NoMessages(), mark);
+    } else {
+        String differs;
+        for (const TListedMessage& message : Probes(FFacts.Listing)) {
+            Session.SetMsgNum(message.Number);
+            if (!Session.List() || Session.MsgSize() != message.Size)
+                differs = "LIST " + IntToStr(message.Number) + " answered '" + Session.LastResponse() +
+                          "', the listing " + IntToStr(message.Size);
+        }
+        Add(Checks::ListAgrees, differs.empty() ? TCheckVerdict::Pass : TCheckVerdict::Fail,
+            differs.empty() ? String("first, middle and last as listed") : differs, mark);
     }
-    Add(Checks::ListAgrees, differs.empty() ? TCheckVerdict::Pass : TCheckVerdict::Fail,
-        differs.empty() ? String("first, middle and last as listed") : differs, mark);
 
     CheckUidl(Session);
     CheckTop(Session);
@@ -60,18 +101,25 @@ void TPop3Check::CheckMailbox(TPop3Client& Session)
 void TPop3Check::CheckUidl(TPop3Client& Session)
 {
     const size_t mark = Mark();
+    const auto dependent = {&Checks::UidlUnique, &Checks::UidlWellFormed, &Checks::UidlSecondSession};
     std::vector<String> lines;
-    const bool answered = DataLines(Session, "UIDL", lines);
-    if (!answered) {
-        Add(Checks::UidlClaim, Listed("UIDL") ? TCheckVerdict::Fail : TCheckVerdict::Skip,
-            "UIDL refused: " + FailureOf(Session), mark);
-        return Skip({&Checks::UidlUnique, &Checks::UidlWellFormed, &Checks::UidlSecondSession}, "UIDL refused");
+    String problem;
+    if (!Listing(Session, "UIDL", lines, problem)) {
+        // A listing past the bound is a fault whether CAPA lists UIDL or not.
+        const bool fault = Listed("UIDL") || Session.Failure() == TPop3Failure::OverBound;
+        Add(Checks::UidlClaim, fault ? TCheckVerdict::Fail : TCheckVerdict::Skip, "UIDL failed: " + problem, mark);
+        return Skip(dependent, "UIDL failed");
     }
     const bool parsed = CheckText::ParseUidls(lines, FFacts.Uidls);
     Add(Checks::UidlClaim, parsed ? TCheckVerdict::Pass : TCheckVerdict::Fail,
         parsed ? String(Listed("UIDL") ? "answered" : "answered, though CAPA does not list it")
                : "not a UIDL line: '" + lines[FFacts.Uidls.size()] + "'",
         mark);
+    FFacts.UidlsRead = parsed && !FFacts.Uidls.empty();
+    if (!FFacts.UidlsRead) {
+        FFacts.Uidls.clear();
+        return Skip(dependent, parsed ? "UIDL listed no message" : "UIDL's listing is not well formed");
+    }
     std::set<String> seen;
     String duplicate, malformed;
     for (const TUidlEntry& entry : FFacts.Uidls) {
@@ -89,18 +137,19 @@ void TPop3Check::CheckUidl(TPop3Client& Session)
 
 void TPop3Check::CheckTop(TPop3Client& Session)
 {
-    if (FFacts.Listing.empty()) return Skip({&Checks::TopClaim, &Checks::TopHeaderOnly}, "the mailbox is empty");
+    if (!NoMessages().empty()) return Skip({&Checks::TopClaim, &Checks::TopHeaderOnly}, NoMessages());
     const String number = IntToStr(FFacts.Listing.front().Number);
+    const size_t bound = RetrBound(FFacts.Listing.front().Size, Session.Limits().Octets);
     const size_t mark = Mark();
     String top, whole;
-    if (!Session.MultiLineOctets("TOP " + number + " 0", top)) {
+    if (!Session.MultiLineOctets("TOP " + number + " 0", top, bound)) {
         Add(Checks::TopClaim, Listed("TOP") ? TCheckVerdict::Fail : TCheckVerdict::Skip,
             "TOP refused: " + FailureOf(Session), mark);
         return Skip({&Checks::TopHeaderOnly}, "TOP refused");
     }
     Add(Checks::TopClaim, TCheckVerdict::Pass,
         Listed("TOP") ? "answered" : "answered, though CAPA does not list it", mark);
-    if (!Session.MultiLineOctets("RETR " + number, whole)) {
+    if (!Session.MultiLineOctets("RETR " + number, whole, bound)) {
         Add(Checks::TopHeaderOnly, TCheckVerdict::Fail, "RETR " + number + ": " + FailureOf(Session), mark);
         return;
     }
@@ -117,24 +166,28 @@ void TPop3Check::CheckSecondSession()
     const size_t mark = Mark();
     std::unique_ptr<TPop3Client> session = NewSession(FAccount.Security);
     const bool stat = session->Stat();
-    if (FFacts.Dropped) {
+    if (FFacts.Dropped && FFacts.StatCount < 0) {
+        Add(Checks::DroppedSession, TCheckVerdict::Skip, "STAT failed before: nothing to compare with", mark);
+    } else if (FFacts.Dropped) {
         const bool same = stat && session->MsgCount() == FFacts.StatCount && session->MsgSize() == FFacts.StatSize;
         Add(Checks::DroppedSession, same ? TCheckVerdict::Pass : TCheckVerdict::Fail,
             same ? String("STAT as before") : "STAT before " + IntToStr(FFacts.StatCount) + " " +
                                                   IntToStr(FFacts.StatSize) + ", after: " + session->LastResponse(),
             mark);
     }
-    if (!FFacts.Uidls.empty()) {
+    if (FFacts.UidlsRead) {
         std::vector<String> lines;
         TUidlListing again;
-        const bool same = DataLines(*session, "UIDL", lines) && CheckText::ParseUidls(lines, again) &&
-                          again.size() == FFacts.Uidls.size() &&
+        String problem;
+        const bool answered = Listing(*session, "UIDL", lines, problem);
+        const bool same = answered && CheckText::ParseUidls(lines, again) && again.size() == FFacts.Uidls.size() &&
                           std::equal(again.begin(), again.end(), FFacts.Uidls.begin(),
                                      [](const TUidlEntry& a, const TUidlEntry& b) {
                                          return a.Number == b.Number && a.Id == b.Id;
                                      });
         Add(Checks::UidlSecondSession, same ? TCheckVerdict::Pass : TCheckVerdict::Fail,
-            same ? String("the same ids") : "the ids differ", mark);
+            same ? String("the same ids") : answered ? String("the ids differ") : "UIDL failed: " + problem,
+            mark);
     }
     session->Quit();
 }

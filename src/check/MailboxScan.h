@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "check/CheckText.h"
@@ -17,6 +18,11 @@ struct TScanFindings {
     std::vector<String> LongLines;         // "message 4: a line of 1200 octets"
     String Error;                          // why the scan stopped early, or ""
 };
+
+// The most octets a reply about a message may give (RETR, TOP): its listed size, half as much
+// again for servers that list sizes with bare line ends, and 64 KiB; never past Ceiling (the
+// client's Limits().Octets), nor past it for a size that wrapped.
+size_t RetrBound(int64_t ListedSize, size_t Ceiling);
 
 // RETR of each message of Messages: in batches of BatchSize through TPop3Client::Pipeline when
 // Pipelined, else one command at a time. The client must be in the transaction state.

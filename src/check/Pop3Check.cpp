@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "classlib/Stopwatch.h"
+#include "pop3/Pop3Text.h"
 #include "wait/Wait.h"
 
 namespace {
@@ -14,6 +15,20 @@ namespace {
 // thousands of lines that say nothing more.
 const size_t EvidenceHead = 30;
 const size_t EvidenceTail = 10;
+// An evidence line or a detail beyond this many octets keeps its head and tail: a server's
+// 64 KiB status line is not copied whole into every check that shows it.
+const size_t LineHead = 200;
+const size_t LineTail = 40;
+
+// The listings the check holds (LIST, UIDL) may have this many lines.
+const size_t ListingLinesMax = 1000000;
+
+String Shortened(const String& Line)
+{
+    if (Line.size() <= LineHead + LineTail + 40) return Line;
+    return Line.substr(0, LineHead) + " ... " + IntToStr(static_cast<long long>(Line.size() - LineHead - LineTail)) +
+           " more octets ... " + Line.substr(Line.size() - LineTail);
+}
 
 String LocalTimeText()
 {
@@ -52,7 +67,23 @@ std::unique_ptr<TPop3Client> TPop3Check::NewSession(TPop3Security Security)
     client->SetTimeOut(FTimeOut);
     client->SetWait(FWait);
     client->OnDisplay = TPop3Display::Of<&TPop3Check::SessionDisplay>(this);
+    client->SetLimits(FLimits);
+    client->SetCutOff(FCutOff);
     return client;
+}
+
+TPop3Limits TPop3Check::ListingLimits()
+{
+    TPop3Limits limits;
+    limits.DataLines = ListingLinesMax;
+    return limits;
+}
+
+bool TPop3Check::Ended(const TPop3Client& Session, std::initializer_list<const TCheckDef*> Which)
+{
+    if (Session.ProtocolState() != pop3Disconnected) return false;
+    Skip(Which, "the session ended before: " + FailureOf(Session));
+    return true;
 }
 
 void TPop3Check::SessionDisplay(TObject*, const String& Msg)
@@ -81,18 +112,31 @@ void TPop3Check::Add(const TCheckDef& Check, TCheckVerdict Verdict, const String
 void TPop3Check::Add(const TCheckDef& Check, TCheckVerdict Verdict, const String& Detail,
                      std::vector<String> Evidence, const String& Suffix)
 {
+    if (!OutOfTime()) Record(Check, Verdict, Detail, std::move(Evidence), Suffix);
+}
+
+bool TPop3Check::OutOfTime()
+{
+    if (FCutOff == 0 || GetTickCount64() < FCutOff) return false;
+    FReport.CutShort = true;
+    return true;
+}
+
+void TPop3Check::Record(const TCheckDef& Check, TCheckVerdict Verdict, const String& Detail,
+                        std::vector<String> Evidence, const String& Suffix)
+{
     TCheckResult result;
     result.Group = Check.Group;
     result.Name = Suffix.empty() ? String(Check.Name) : String(Check.Name) + ": " + Suffix;
     result.Verdict = Verdict;
-    result.Detail = Detail;
+    result.Detail = Shortened(Detail);
     result.Rfc = Check.Rfc;
-    result.Evidence = std::move(Evidence);
+    for (const String& line : Evidence) result.Evidence.push_back(Shortened(line));
     FReport.Results.push_back(result);
     FOf.push_back(&Check);
     if (OnDisplay)
         OnDisplay(this, CheckVerdictText(Verdict) + " " + result.Group + ": " + result.Name +
-                            (Detail.empty() ? "" : " (" + Detail + ")"));
+                            (result.Detail.empty() ? "" : " (" + result.Detail + ")"));
 }
 
 void TPop3Check::Skip(std::initializer_list<const TCheckDef*> Which, const String& Why)
@@ -113,7 +157,7 @@ std::vector<String> TPop3Check::TakeCapabilities(const TPop3Client& Session)
 bool TPop3Check::Listed(const String& Capability) const
 {
     return std::any_of(FFacts.Capabilities.begin(), FFacts.Capabilities.end(),
-                       [&](const String& line) { return CheckText::CapabilityTag(line) == Capability; });
+                       [&](const String& line) { return Pop3Text::CommandWord(line) == Capability; });
 }
 
 
@@ -126,7 +170,9 @@ TCheckReport TPop3Check::Run()
     FSkipWhy = "not reached";
     FReport.Server = FServer.empty() ? FAccount.Host : FServer;
     FReport.StartedAt = LocalTimeText();
-    // One session at a time: the first one ends before any other begins.
+    FCutOff = FBudget > 0 ? GetTickCount64() + static_cast<uint64_t>(FBudget) * 1000 : 0;
+    // One session at a time: the first one ends before any other begins. Past the budget each
+    // session's waits end at once; the steps left are not begun.
     std::unique_ptr<TPop3Client> session = NewSession(FAccount.Security);
     CheckConnection(*session);
     if (FFacts.Greeted) {
@@ -134,20 +180,21 @@ TCheckReport TPop3Check::Run()
         // Both need no credentials: an unknown command is refused in every state.
         ExpectError(*session, Checks::BeforeLogIn, "STAT");
         ExpectError(*session, Checks::UnknownCommand, "XVARNEL");
-        if (FLogIn)
-            CheckLoggedIn(*session);
-        else
+        if (!FLogIn)
             FSkipWhy = "no log-in asked for";
+        else if (!OutOfTime())
+            CheckLoggedIn(*session);
         CheckQuit(*session);
         session.reset();
-        CheckTls();
-        if (FFacts.LoggedIn) {
+        if (!OutOfTime()) CheckTls();
+        if (FFacts.LoggedIn && !OutOfTime()) {
             CheckDroppedSession();
             CheckSecondSession();
             CheckLogIns();
         }
         CheckRespCodes();
     }
+    FCutOff = 0;  // a session made after the run is not cut off
     Complete();
     return FReport;
 }
@@ -159,6 +206,7 @@ void TPop3Check::CheckLoggedIn(TPop3Client& Session)
     FFacts.LoggedIn = Session.LogIn();
     FFacts.LogInTime = clock.ElapsedMs();
     if (!FFacts.LoggedIn) {
+        NoteRefusal(Session);
         Add(Checks::LogIn, TCheckVerdict::Fail, FailureOf(Session), mark);
         FSkipWhy = "the log-in failed";
         return;
@@ -173,9 +221,10 @@ void TPop3Check::CheckLoggedIn(TPop3Client& Session)
 
 void TPop3Check::Complete()
 {
+    const String why = FReport.CutShort ? "the time budget ran out" : FSkipWhy;
     for (size_t i = 0; i < Checks::Count; ++i)
         if (std::find(FOf.begin(), FOf.end(), Checks::All[i]) == FOf.end())
-            Add(*Checks::All[i], TCheckVerdict::Skip, FSkipWhy, Mark());
+            Record(*Checks::All[i], TCheckVerdict::Skip, why, {}, "");
     // The report in the catalog's order, several results of one check in the order found.
     std::vector<size_t> order(FReport.Results.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -184,6 +233,12 @@ void TPop3Check::Complete()
     std::vector<TCheckResult> sorted;
     for (size_t i : order) sorted.push_back(std::move(FReport.Results[i]));
     FReport.Results = std::move(sorted);
+}
+
+void TPop3Check::NoteRefusal(const TPop3Client& Session)
+{
+    if (Session.Failure() == TPop3Failure::ErrReply)
+        FFacts.Refusals.push_back({Session.LastResponse(), Session.LastResponseCode()});
 }
 
 String FailureOf(const TPop3Client& Session)

@@ -33,6 +33,15 @@ public:
     // False: only what needs no credentials.
     bool LogIn() const { return FLogIn; }
     void SetLogIn(bool value) { FLogIn = value; }
+    // What each session takes from the server at most (the client's Limits); the listings the
+    // check holds (LIST, UIDL) are bounded to a million lines. A bound passed fails its check.
+    const TPop3Limits& Limits() const { return FLimits; }
+    void SetLimits(const TPop3Limits& value) { FLimits = value; }
+    // Seconds the whole check may last (five minutes unless set); 0: no bound. When they run
+    // out, every session's waits end, the check stops and reports what it has: the checks not
+    // reached are skipped and the report is marked cut short.
+    int32_t Budget() const { return FBudget; }
+    void SetBudget(int32_t value) { FBudget = value; }
     // The name the report gives the server ("pop3s://host:995").
     const String& Server() const { return FServer; }
     void SetServer(const String& value) { FServer = value; }
@@ -59,33 +68,49 @@ private:
         bool CapaAnswered = false;
         std::vector<String> CapaEvidence;  // that CAPA's exchange
         bool PipeliningWorks = false;  // PIPELINING is listed and answered in order
-        TListing Listing;
-        int64_t StatCount = -1, StatSize = -1;
+        int64_t StatCount = -1, StatSize = -1;  // -1: STAT failed
+        bool ListingRead = false;     // LIST answered, every line a listing line
+        TListing Listing;             // empty unless ListingRead
+        bool UidlsRead = false;       // UIDL answered, every line a UIDL line, one at least
         TUidlListing Uidls;
         double ConnectTime = -1, HandshakeTime = -1, LogInTime = -1;
         TTlsFacts Tls;         // of the first session over TLS: the first one, or the STLS probe
         std::vector<String> TlsEvidence;  // the lines of that session's connection
         bool Dropped = false;  // a session with a message marked was dropped without QUIT
+        // Every "-ERR" the check was given, with its response code as the client read it.
+        struct TRefusal {
+            String Status, Code;
+        };
+        std::vector<TRefusal> Refusals;
     };
 
-    // One result; Suffix names what of several the check was made for (a SASL mechanism).
+    // One result; Suffix names what of several the check was made for (a SASL mechanism). Once
+    // the budget has run out nothing is added: what was found after it may rest on a wait cut
+    // short.
     void Add(const TCheckDef& Check, TCheckVerdict Verdict, const String& Detail, size_t EvidenceFrom,
              const String& Suffix = "");
     void Add(const TCheckDef& Check, TCheckVerdict Verdict, const String& Detail, std::vector<String> Evidence,
              const String& Suffix = "");
+    // Adds the result whatever the time; each detail and evidence line keeps its head and tail.
+    void Record(const TCheckDef& Check, TCheckVerdict Verdict, const String& Detail, std::vector<String> Evidence,
+                const String& Suffix);
+    // Whether the budget has run out; the report is then marked cut short.
+    bool OutOfTime();
     // The lines exchanged since Mark, the middle of a long exchange left out.
     std::vector<String> EvidenceSince(size_t Mark) const;
     void Skip(std::initializer_list<const TCheckDef*> Which, const String& Why);
     // Where the evidence of the next check begins.
     size_t Mark() const { return FLines.size(); }
     bool Listed(const String& Capability) const;
+    // Why the checks that need the listing's messages cannot be made ("LIST failed"), or "".
+    String NoMessages() const;
     void SessionDisplay(TObject* Sender, const String& Msg);
     // What the session's CAPA listed, also into the lines exchanged: the client reads them
     // without showing them.
     std::vector<String> TakeCapabilities(const TPop3Client& Session);
 
     // The groups of checks, a file for each group (Connection, Capa, Tls, Mailbox, Scan, Error
-    // and Timing checks).
+    // and Timing checks); CheckLogIns and CheckRespCodes are CAPA's.
     void CheckConnection(TPop3Client& Session);
     void CheckCapa(TPop3Client& Session);
     void CheckTls();
@@ -102,21 +127,35 @@ private:
     void CheckDroppedSession();
     void CheckSecondSession();
     void CheckLogIns();
+    // One log-in that CAPA claims, in a session of its own.
+    void CheckClaimedLogIn(const TCheckDef& Check, TPop3LogInMethod Method, const String& Suffix);
     void CheckRespCodes();
-    // Every check not reported by now, as SKIP with FSkipWhy; then the report in catalog order.
+    // Keeps the session's last reply when it was "-ERR", for RESP-CODES.
+    void NoteRefusal(const TPop3Client& Session);
+    // Every check not reported by now, as SKIP with FSkipWhy (or the budget's end); then the
+    // report in catalog order.
     void Complete();
 
+    // The client's limits with the listings bounded.
+    static TPop3Limits ListingLimits();
+    // Whether the session has ended (a bound passed, the connection lost); the checks that
+    // need it are then skipped.
+    bool Ended(const TPop3Client& Session, std::initializer_list<const TCheckDef*> Which);
     // Sends Line, which the server must refuse with "-ERR".
     void ExpectError(TPop3Client& Session, const TCheckDef& Check, const String& Line);
-    // A multi-line reply's data lines, as the client hands them over; false on "-ERR" or a
-    // lost session.
-    bool DataLines(TPop3Client& Session, const String& Command, std::vector<String>& Lines);
+    // The listing of every message (LIST or UIDL), its lines as the server sent them, read as
+    // lines so that the client's Limits().DataLines bounds what the check holds; false on
+    // "-ERR", a lost session or the bound passed. Problem then says why, with what was received.
+    bool Listing(TPop3Client& Session, const String& Command, std::vector<String>& Lines, String& Problem);
 
     TPop3Account FAccount;
     int32_t FTimeOut = 15;
     TWait* FWait = nullptr;
     bool FLogIn = true;
     String FServer;
+    TPop3Limits FLimits = ListingLimits();
+    int32_t FBudget = 300;
+    uint64_t FCutOff = 0;  // GetTickCount64() when the budget runs out; 0: none
 
     TCheckReport FReport;
     TFacts FFacts;

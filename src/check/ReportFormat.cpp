@@ -16,40 +16,42 @@ String ReportSummary(const TCheckReport& Report)
     return IntToStr(checks) + (checks == 1 ? " check: " : " checks: ") + count(TCheckVerdict::Pass, "passed", "passed") +
            ", " + count(TCheckVerdict::Warn, "warning", "warnings") + ", " +
            count(TCheckVerdict::Fail, "failed", "failed") + ", " + count(TCheckVerdict::Skip, "skipped", "skipped") +
-           exitCode;
+           (Report.CutShort ? "; cut short: the time budget ran out" : "") + exitCode;
 }
 
-size_t Utf8SequenceLength(const String& Text, size_t At)
+TTextPiece TextPieceAt(const String& Text, size_t At)
 {
     const auto byte = [&](size_t i) { return static_cast<unsigned char>(Text[i]); };
+    TTextPiece piece;
     const unsigned char lead = byte(At);
-    if (lead < 0x80) return 1;
-    size_t length;
-    unsigned long code;
+    piece.Code = lead;
+    size_t length = 1;
+    uint32_t code = lead;
     if (lead >= 0xC2 && lead <= 0xDF) length = 2, code = lead & 0x1F;
     else if (lead >= 0xE0 && lead <= 0xEF) length = 3, code = lead & 0x0F;
     else if (lead >= 0xF0 && lead <= 0xF4) length = 4, code = lead & 0x07;
-    else return 0;
-    if (At + length > Text.size()) return 0;
-    for (size_t i = 1; i < length; ++i) {
-        if ((byte(At + i) & 0xC0) != 0x80) return 0;
-        code = (code << 6) | (byte(At + i) & 0x3F);
+    else if (lead >= 0x80) piece.Character = false;
+    for (size_t i = 1; i < length && piece.Character; ++i) {
+        if (At + i >= Text.size() || (byte(At + i) & 0xC0) != 0x80) piece.Character = false;
+        else code = (code << 6) | (byte(At + i) & 0x3F);
     }
     // Overlong forms, surrogates and numbers past the last character are no characters.
-    static const unsigned long least[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < least[length] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return 0;
-    return length;
+    static const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < least[length] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) piece.Character = false;
+    if (piece.Character) {
+        piece.Length = length;
+        piece.Code = code;
+    }
+    const uint32_t c = piece.Code;
+    piece.Unsafe = (c < 0x20 && c != '\t') || (c >= 0x7F && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) ||
+                   (c >= 0x2066 && c <= 0x2069);
+    return piece;
 }
 
-bool IsControl(char Byte)
+String UnsafeText(const TTextPiece& Piece)
 {
-    const auto byte = static_cast<unsigned char>(Byte);
-    return (byte < 0x20 && byte != '\t') || byte == 0x7F;
-}
-
-String ControlText(char Byte)
-{
-    char code[8];
-    std::snprintf(code, sizeof code, "\\x%02X", static_cast<unsigned char>(Byte));
+    char code[16];
+    const bool byte = !Piece.Character || Piece.Code < 0x80;
+    std::snprintf(code, sizeof code, byte ? "\\x%02X" : "\\u%04X", static_cast<unsigned>(Piece.Code));
     return code;
 }

@@ -3,12 +3,14 @@
 // form escapes what it must, so that no reply can change what the form says or does.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "check/CheckReport.h"
 
 // One line per check, "PASS  Group  Name  Detail  (RFC ...)", the evidence of every check that
-// did not pass indented beneath it, and a summary line. Control characters appear as "\xNN".
+// did not pass indented beneath it, and a summary line. Unsafe characters appear as escapes
+// (UnsafeText).
 std::vector<String> ReportTextLines(const TCheckReport& Report);
 // Every field, the verdict words and the exit code, as one JSON object in UTF-8; bytes that are
 // no UTF-8 appear as the characters of the same numbers.
@@ -17,12 +19,22 @@ String ReportJson(const TCheckReport& Report);
 // evidence folded beneath it.
 String ReportHtml(const TCheckReport& Report);
 
-// "12 checks: 9 passed, 1 warning, 1 failed, 1 skipped; exit code 1", or for a server that
-// could not be reached "the server cannot be reached; exit code 3".
+// "12 checks: 9 passed, 1 warning, 1 failed, 1 skipped; exit code 1" ("...; cut short: the time
+// budget ran out; exit code 1" when it was), or for a server that could not be reached "the
+// server cannot be reached; exit code 3".
 String ReportSummary(const TCheckReport& Report);
-// Whether a byte is a control character (a tab is not), and how the forms show one: "\x1B".
-bool IsControl(char Byte);
-String ControlText(char Byte);
-// The length of the UTF-8 sequence at Text[At], 0 when none begins there (an encoding error,
-// or a stray byte of a server's 8-bit text).
-size_t Utf8SequenceLength(const String& Text, size_t At);
+// One piece of a server's text as the forms walk it: a UTF-8 character, or a byte that is none
+// (an encoding error, or a stray byte of a server's 8-bit text).
+struct TTextPiece {
+    size_t Length = 1;      // octets
+    uint32_t Code = 0;      // the character's number, or the byte's
+    bool Character = true;  // false: a byte that is no UTF-8
+    // A terminal takes it as a command, or a viewer reorders the text around it: the control
+    // characters (C0 but the tab, DEL, C1, as characters or as bytes) and the bidirectional
+    // embeddings, overrides and isolates (U+202A to U+202E, U+2066 to U+2069).
+    bool Unsafe = false;
+};
+TTextPiece TextPieceAt(const String& Text, size_t At);
+// How the forms show an unsafe piece as text: a byte, or a character below 0x80, as "\x1B",
+// any other character as "\u202E".
+String UnsafeText(const TTextPiece& Piece);

@@ -41,16 +41,16 @@ String Escaped(const String& Text)
 {
     String out;
     for (size_t at = 0; at < Text.size();) {
-        const size_t length = Utf8SequenceLength(Text, at);
+        const TTextPiece piece = TextPieceAt(Text, at);
         const char c = Text[at];
-        if (length == 0) {
+        if (piece.Unsafe) {
+            out += UnsafeText(piece);
+        } else if (!piece.Character) {
             char code[16];
-            std::snprintf(code, sizeof code, "&#x%X;", static_cast<unsigned char>(c));
+            std::snprintf(code, sizeof code, "&#x%X;", static_cast<unsigned>(piece.Code));
             out += code;
-        } else if (length > 1) {
-            out.append(Text, at, length);
-        } else if (IsControl(c)) {
-            out += ControlText(c);
+        } else if (piece.Length > 1) {
+            out.append(Text, at, piece.Length);
         } else {
             switch (c) {
             case '&': out += "&amp;"; break;
@@ -61,7 +61,7 @@ String Escaped(const String& Text)
             default: out += c;
             }
         }
-        at += length ? length : 1;
+        at += piece.Length;
     }
     return out;
 }

@@ -8,20 +8,20 @@ String Quoted(const String& Text)
 {
     String out = "\"";
     for (size_t at = 0; at < Text.size();) {
-        const auto byte = static_cast<unsigned char>(Text[at]);
-        const size_t length = Utf8SequenceLength(Text, at);
-        if (byte == '"' || byte == '\\') {
+        const TTextPiece piece = TextPieceAt(Text, at);
+        if (piece.Code == '"' || piece.Code == '\\') {
             out += '\\';
             out += Text[at];
-        } else if (length > 1 || (length == 1 && byte >= 0x20)) {
-            out.append(Text, at, length);
+        } else if (piece.Character && !piece.Unsafe && piece.Code >= 0x20) {
+            out.append(Text, at, piece.Length);
         } else {
-            // A control character, or a byte that is no UTF-8: the character of its number.
+            // A control character, a bidirectional override, or a byte that is no UTF-8: the
+            // character of its number.
             char code[8];
-            std::snprintf(code, sizeof code, "\\u%04X", byte);
+            std::snprintf(code, sizeof code, "\\u%04X", static_cast<unsigned>(piece.Code));
             out += code;
         }
-        at += length ? length : 1;
+        at += piece.Length;
     }
     return out + "\"";
 }
@@ -31,7 +31,8 @@ String Quoted(const String& Text)
 String ReportJson(const TCheckReport& Report)
 {
     String json = "{\n  \"server\": " + Quoted(Report.Server) + ",\n  \"startedAt\": " + Quoted(Report.StartedAt) +
-                  ",\n  \"reachable\": " + (Report.Reachable ? "true" : "false") + ",\n  \"verdict\": " +
+                  ",\n  \"reachable\": " + (Report.Reachable ? "true" : "false") +
+                  ",\n  \"cutShort\": " + (Report.CutShort ? "true" : "false") + ",\n  \"verdict\": " +
                   Quoted(CheckVerdictText(Report.Worst())) + ",\n  \"exitCode\": " + IntToStr(Report.ExitCode()) +
                   ",\n  \"summary\": " + Quoted(ReportSummary(Report)) + ",\n  \"results\": [";
     const char* separator = "\n";

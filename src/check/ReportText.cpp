@@ -1,13 +1,18 @@
 #include "check/ReportFormat.h"
 
-
 namespace {
 
-// A terminal takes control characters as commands: a server's reply must not give any.
+// A terminal takes control characters as commands, and bidirectional overrides reorder what it
+// shows: a server's reply must not give any.
 String Printable(const String& Text)
 {
     String out;
-    for (char c : Text) out += IsControl(c) ? ControlText(c) : String(1, c);
+    for (size_t at = 0; at < Text.size();) {
+        const TTextPiece piece = TextPieceAt(Text, at);
+        if (piece.Unsafe) out += UnsafeText(piece);
+        else out.append(Text, at, piece.Length);
+        at += piece.Length;
+    }
     return out;
 }
 

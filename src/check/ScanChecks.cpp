@@ -58,6 +58,8 @@ void TPop3Check::CheckPipelining(TPop3Client& Session)
 
 void TPop3Check::CheckScan(TPop3Client& Session)
 {
+    const auto checks = {&Checks::RetrSizes, &Checks::DotStuffing, &Checks::LongLines};
+    if (!NoMessages().empty()) return Skip(checks, NoMessages());
     const bool pipelined = FFacts.PipeliningWorks;
     const TListing messages = pipelined ? FFacts.Listing : Sample(FFacts.Listing);
     const size_t mark = Mark();
@@ -65,14 +67,19 @@ void TPop3Check::CheckScan(TPop3Client& Session)
     const String how = IntToStr(static_cast<long long>(found.Scanned)) + " of " +
                        IntToStr(static_cast<long long>(FFacts.Listing.size())) + " messages" +
                        (pipelined ? " (pipelined)" : " (one at a time)");
-    const String stopped = found.Error.empty() ? "" : "; stopped: " + found.Error;
-    const bool sizes = found.SizeMismatches.empty() && found.Error.empty();
+    std::vector<String> sizeFindings = found.SizeMismatches;
+    if (!found.Error.empty()) sizeFindings.push_back("stopped: " + found.Error);
+    const bool sizes = sizeFindings.empty();
     Add(Checks::RetrSizes, sizes ? TCheckVerdict::Pass : TCheckVerdict::Fail,
-        sizes ? how + ", each as listed" : Joined(found.SizeMismatches) + stopped, mark);
+        sizes ? how + ", each as listed" : Joined(sizeFindings), mark);
+    // What the scan found stands; that it found nothing says little when it did not finish.
+    const String unfinished = "the scan did not finish: " + found.Error;
     const bool stuffing = found.StuffingProblems.empty();
-    Add(Checks::DotStuffing, stuffing ? TCheckVerdict::Pass : TCheckVerdict::Fail,
-        stuffing ? how : Joined(found.StuffingProblems), mark);
+    Add(Checks::DotStuffing,
+        !stuffing ? TCheckVerdict::Fail : found.Error.empty() ? TCheckVerdict::Pass : TCheckVerdict::Skip,
+        !stuffing ? Joined(found.StuffingProblems) : found.Error.empty() ? how : unfinished, mark);
     const bool within = found.LongLines.empty();
-    Add(Checks::LongLines, within ? TCheckVerdict::Pass : TCheckVerdict::Warn, within ? how : Joined(found.LongLines),
-        mark);
+    Add(Checks::LongLines,
+        !within ? TCheckVerdict::Warn : found.Error.empty() ? TCheckVerdict::Pass : TCheckVerdict::Skip,
+        !within ? Joined(found.LongLines) : found.Error.empty() ? how : unfinished, mark);
 }

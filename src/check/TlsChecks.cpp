@@ -2,6 +2,8 @@
 #include <algorithm>
 
 #include "check/Pop3Check.h"
+#include "check/TlsVerdicts.h"
+#include "pop3/Pop3Text.h"
 
 namespace {
 
@@ -9,10 +11,9 @@ namespace {
 bool OffersPasswordInPlainText(const std::vector<String>& Capabilities)
 {
     const bool user = std::any_of(Capabilities.begin(), Capabilities.end(),
-                                  [](const String& line) { return CheckText::CapabilityTag(line) == "USER"; });
+                                  [](const String& line) { return Pop3Text::CommandWord(line) == "USER"; });
     const std::vector<String> sasl = CheckText::SaslMechanisms(Capabilities);
-    return user || std::find(sasl.begin(), sasl.end(), "PLAIN") != sasl.end() ||
-           std::find(sasl.begin(), sasl.end(), "LOGIN") != sasl.end();
+    return user || std::any_of(sasl.begin(), sasl.end(), [](const String& name) { return SaslShowsPassword(name); });
 }
 
 // Time enough to renew a certificate before clients refuse it.
@@ -41,7 +42,7 @@ void TPop3Check::CheckTls()
         evidence = EvidenceSince(mark);
     }
     const bool stls = std::any_of(plain.begin(), plain.end(),
-                                  [](const String& line) { return CheckText::CapabilityTag(line) == "STLS"; });
+                                  [](const String& line) { return Pop3Text::CommandWord(line) == "STLS"; });
     if (!answered)
         Add(Checks::PlainPassword, TCheckVerdict::Skip, "CAPA not answered in plain text", evidence);
     else if (OffersPasswordInPlainText(plain))
@@ -73,29 +74,40 @@ void TPop3Check::CheckTls()
 
 void TPop3Check::CheckTlsFacts()
 {
-    const TTlsFacts& tls = FFacts.Tls;
-    const auto facts = {&Checks::Protocol, &Checks::CertificateName, &Checks::Chain, &Checks::Expiry,
-                        &Checks::KeyAndSignature};
-    if (!tls.Established) return Skip(facts, "no TLS session");
+    if (!FFacts.Tls.Established)
+        return Skip({&Checks::Protocol, &Checks::CertificateName, &Checks::Chain, &Checks::Expiry,
+                     &Checks::KeyAndSignature},
+                    "no TLS session");
     // The evidence of them all: the lines of the connection that made the handshake.
-    const std::vector<String>& evidence = FFacts.TlsEvidence;
-    const String& error = tls.CertificateError;
-    const bool old = tls.Protocol.find("1.0") != String::npos || tls.Protocol.find("1.1") != String::npos ||
-                     tls.Protocol.find("SSL") != String::npos;
-    Add(Checks::Protocol, old ? TCheckVerdict::Warn : TCheckVerdict::Pass, tls.Protocol + ", " + tls.Cipher, evidence);
-    const bool name = error.find("not for the name") == String::npos;
-    Add(Checks::CertificateName, name ? TCheckVerdict::Pass : TCheckVerdict::Fail, name ? tls.Subject : error, evidence);
-    // A refusal for the name or the date is judged by the checks of those.
-    const bool trusted = error.empty() || !name || error.find("expired") != String::npos;
-    Add(Checks::Chain, !trusted ? TCheckVerdict::Fail : tls.ChainComplete ? TCheckVerdict::Pass : TCheckVerdict::Warn,
-        !trusted ? error : "issued by " + tls.Issuer + (tls.ChainComplete ? "" : ": the chain is incomplete"), evidence);
-    const TCheckVerdict expiry = tls.DaysToExpiry < 0 ? TCheckVerdict::Fail
-                                 : tls.DaysToExpiry < ExpiryWarningDays ? TCheckVerdict::Warn
+    for (const TTlsVerdict& judged : JudgeTls(FFacts.Tls))
+        Add(*judged.Check, judged.Verdict, judged.Detail, FFacts.TlsEvidence);
+}
+
+std::vector<TTlsVerdict> JudgeTls(const TTlsFacts& Tls)
+{
+    using TProblem = TCertificateProblem;
+    const TProblem problem = Tls.CertificateProblem;
+    const bool old = Tls.Protocol.find("1.0") != String::npos || Tls.Protocol.find("1.1") != String::npos ||
+                     Tls.Protocol.find("SSL") != String::npos;
+    const bool name = problem != TProblem::NotForName;
+    // A refusal for the name or for an expired date is judged by the checks of those.
+    const bool chainRefused = problem != TProblem::None && problem != TProblem::NotForName && problem != TProblem::Expired;
+    const TCheckVerdict expiry = Tls.DaysToExpiry < 0 ? TCheckVerdict::Fail
+                                 : Tls.DaysToExpiry < ExpiryWarningDays ? TCheckVerdict::Warn
                                                                         : TCheckVerdict::Pass;
-    Add(Checks::Expiry, expiry, IntToStr(tls.DaysToExpiry) + " days", evidence);
-    const bool weak = (tls.KeyAlgorithm == "RSA" && tls.KeyBits < 2048) ||
-                      tls.SignatureAlgorithm.find("sha1") != String::npos ||
-                      tls.SignatureAlgorithm.find("md5") != String::npos;
-    Add(Checks::KeyAndSignature, weak ? TCheckVerdict::Warn : TCheckVerdict::Pass,
-        tls.KeyAlgorithm + " " + IntToStr(tls.KeyBits) + " bits, " + tls.SignatureAlgorithm, evidence);
+    const bool weak = (Tls.KeyAlgorithm == "RSA" && Tls.KeyBits < 2048) ||
+                      Tls.SignatureAlgorithm.find("sha1") != String::npos ||
+                      Tls.SignatureAlgorithm.find("md5") != String::npos;
+    return {
+        {&Checks::Protocol, old ? TCheckVerdict::Warn : TCheckVerdict::Pass, Tls.Protocol + ", " + Tls.Cipher},
+        {&Checks::CertificateName, name ? TCheckVerdict::Pass : TCheckVerdict::Fail,
+         name ? Tls.Subject : Tls.CertificateError},
+        {&Checks::Chain,
+         chainRefused ? TCheckVerdict::Fail : Tls.ChainComplete ? TCheckVerdict::Pass : TCheckVerdict::Warn,
+         chainRefused ? Tls.CertificateError
+                      : "issued by " + Tls.Issuer + (Tls.ChainComplete ? "" : ": the chain is incomplete")},
+        {&Checks::Expiry, expiry, IntToStr(Tls.DaysToExpiry) + " days"},
+        {&Checks::KeyAndSignature, weak ? TCheckVerdict::Warn : TCheckVerdict::Pass,
+         Tls.KeyAlgorithm + " " + IntToStr(Tls.KeyBits) + " bits, " + Tls.SignatureAlgorithm},
+    };
 }

@@ -127,10 +127,19 @@ bool SameText(const String& a, const String& b)
            });
 }
 
-bool ReadFirstLine(const String& FileName, String& Line)
+TFirstLine ReadFirstLine(const String& FileName, String& Line)
 {
+    Line.clear();
     std::ifstream file(FileName, std::ios::binary);
-    if (!file || !std::getline(file, Line)) return false;
-    if (!Line.empty() && Line.back() == '\r') Line.pop_back();
-    return true;
+    // The bound, a CR and the LF after it, and one octet more to tell a longer line.
+    String head(FirstLineMaxOctets + 3, '\0');
+    file.read(&head[0], static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<size_t>(file.gcount()));
+    if (head.empty()) return TFirstLine::Unreadable;
+    size_t end = head.find('\n');
+    if (end == String::npos) end = head.size();
+    if (end > 0 && head[end - 1] == '\r') --end;
+    if (end > FirstLineMaxOctets) return TFirstLine::TooLong;
+    Line = head.substr(0, end);
+    return TFirstLine::Read;
 }

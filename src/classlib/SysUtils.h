@@ -66,9 +66,13 @@ int32_t LeadingNumber(const String& text);
 // Equal but for the case of ASCII letters, as identifiers compare.
 bool SameText(const String& a, const String& b);
 
-// The first line of a file without its line end (LF, CR LF), spaces and all; false when the
-// file cannot be read or is empty.
-bool ReadFirstLine(const String& FileName, String& Line);
+// A password's or a token's file holds no longer first line.
+const size_t FirstLineMaxOctets = 64 * 1024;
+enum class TFirstLine : uint8_t { Read, Unreadable, TooLong };
+// The first line of a file without its line end (LF, CR LF), spaces and all, into Line;
+// Unreadable when the file cannot be read or is empty, TooLong (Line empty) when the line passes
+// FirstLineMaxOctets: nothing beyond the bound is read, so a wrong file costs no memory.
+TFirstLine ReadFirstLine(const String& FileName, String& Line);
 
 // Trimming removes spaces and control characters, as the class library always has.
 String Trim(const String& s);

@@ -4,6 +4,7 @@
 
 #include "crypto/Encoding.h"
 #include "net/WSocket.h"
+#include "pop3/Pop3Text.h"
 #include "sasl/SaslMechanism.h"
 
 namespace {
@@ -38,14 +39,14 @@ String Shown(const String& encoded, const TSaslMessage& message)
     return line;
 }
 
-// The mechanisms on CAPA's "SASL" line, or "".
+// The mechanisms CAPA's "SASL" lines list, separated by blanks, or "".
 String OfferedSasl(const TStringList& capabilities)
 {
-    for (int i = 0; i < capabilities.Count(); ++i) {
-        const String& line = capabilities.Get(i);
-        if (SameText(line.substr(0, 4), "SASL") && (line.size() == 4 || line[4] == ' ')) return Trim(line.substr(4));
-    }
-    return "";
+    String offered;
+    for (int i = 0; i < capabilities.Count(); ++i)
+        for (const String& mechanism : Pop3Text::SaslMechanisms(capabilities.Get(i)))
+            offered += (offered.empty() ? "" : " ") + mechanism;
+    return offered;
 }
 
 }  // namespace

@@ -151,6 +151,17 @@ String CommandWord(const String& command)
     return FindCommandWord(command).Upper;
 }
 
+std::vector<String> SaslMechanisms(const String& capabilityLine)
+{
+    std::vector<String> mechanisms;
+    const TCommandWord tag = FindCommandWord(capabilityLine);
+    if (tag.Upper != "SASL") return mechanisms;
+    for (TWordSpan word = NextWord(capabilityLine, tag.Span.End); word.Begin < word.End;
+         word = NextWord(capabilityLine, word.End))
+        mechanisms.push_back(CommandWord(capabilityLine.substr(word.Begin, word.End - word.Begin)));
+    return mechanisms;
+}
+
 String ShownCommandWord(const String& command)
 {
     return FindCommandWord(command).Shown;

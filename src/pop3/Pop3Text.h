@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "classlib/SysUtils.h"
 
@@ -70,6 +71,10 @@ String CommandEcho(const String& command);
 // FindCommandWord's Upper and Shown alone.
 String CommandWord(const String& command);
 String ShownCommandWord(const String& command);
+// The mechanisms a CAPA "SASL" line lists, in capitals and in its order ("SASL plain LOGIN" gives
+// PLAIN and LOGIN); none for another capability. The client's log-in and the server check read
+// CAPA by it.
+std::vector<String> SaslMechanisms(const String& capabilityLine);
 // A UIDL line ("2 QhdPYR:00WBw1Ph7x7", "+OK 2 QhdPYR:00WBw1Ph7x7"): the message number and its
 // unique id; false, with 0 and "", when the line holds no number followed by an id.
 bool ExtractUidl(const String& text, int32_t& number, String& uidl);

@@ -2,14 +2,17 @@
 
 const char* const CheckUsage =
     "usage: pop3check pop3s://host[:port] --user NAME [--password-file FILE] [--auth MECH]\n"
-    "                 [--authzid NAME] [--cafile FILE] [--timeout S] [--no-login] [--json]\n"
+    "                 [--authzid NAME] [--cafile FILE] [--timeout S] [--budget S] [--no-login]\n"
+    "                 [--json]\n"
     "  pop3://host[:port] for plain text (the checks try STLS). The password comes from the\n"
-    "  first line of FILE, or is asked for when standard input is a terminal. MECH is USER/PASS\n"
-    "  (the default), APOP, PLAIN, LOGIN, CRAM-MD5, SCRAM-SHA-1, SCRAM-SHA-256, XOAUTH2,\n"
-    "  OAUTHBEARER (FILE then holds the token) or Automatic. --authzid: the user whose mailbox\n"
-    "  PLAIN opens as NAME's (a master user's log-in). Exit code: 0 every check passed,\n"
-    "  1 warnings, 2 failures, 3 the server cannot be reached, 64 a bad command line or an\n"
-    "  unreadable password file, 70 an unexpected error.\n";
+    "  first line of FILE (64 KiB at most), or is asked for when standard input is a terminal.\n"
+    "  MECH is USER/PASS (the default), APOP, PLAIN, LOGIN, CRAM-MD5, SCRAM-SHA-1,\n"
+    "  SCRAM-SHA-256, XOAUTH2, OAUTHBEARER (FILE then holds the token) or Automatic. --authzid:\n"
+    "  the user whose mailbox PLAIN opens as NAME's (a master user's log-in). --timeout: the\n"
+    "  seconds each wait may last (15); --budget: the seconds the whole check may last (300),\n"
+    "  after which it reports what it has, cut short. Exit code: 0 every check passed,\n"
+    "  1 warnings or cut short, 2 failures, 3 the server cannot be reached, 64 a bad command\n"
+    "  line or an unreadable or too long password file, 70 an unexpected error.\n";
 
 namespace {
 
@@ -48,7 +51,7 @@ String ParseCheckArguments(const std::vector<String>& Args, TCheckArguments& Out
         } else if (arg == "--password" || arg == "--pass" || arg == "-p") {
             return "the password is never an argument: use --password-file FILE, or type it when asked";
         } else if (arg == "--user" || arg == "--password-file" || arg == "--auth" || arg == "--authzid" ||
-                   arg == "--cafile" || arg == "--timeout") {
+                   arg == "--cafile" || arg == "--timeout" || arg == "--budget") {
             if (i + 1 == Args.size() || Args[i + 1].empty()) return arg + " needs a value";
             const String& given = Args[++i];
             if (arg == "--user") Out.UserName = given;
@@ -58,6 +61,8 @@ String ParseCheckArguments(const std::vector<String>& Args, TCheckArguments& Out
             else if (arg == "--auth" && !Pop3LogInMethodByName(given, Out.LogInMethod)) return "unknown log-in method " + given;
             else if (arg == "--timeout" && (!TryStrToInt(given, Out.TimeOut) || Out.TimeOut < 1 || Out.TimeOut > 3600))
                 return "--timeout takes seconds from 1 to 3600, not " + given;
+            else if (arg == "--budget" && (!TryStrToInt(given, Out.Budget) || Out.Budget < 1 || Out.Budget > 86400))
+                return "--budget takes seconds from 1 to 86400, not " + given;
         } else if (arg.rfind("-", 0) == 0) {
             return "unknown option " + arg;
         } else if (haveServer) {

@@ -16,6 +16,7 @@ struct TCheckArguments {
     String AuthorizationId;  // the identity PLAIN acts as; "" for the user's own
     String CAFile;
     int32_t TimeOut = 15;  // seconds per wait
+    int32_t Budget = 0;    // seconds for the whole check; 0: not given, the check's own (300)
     bool LogIn = true;
     bool Json = false;
     bool Help = false;

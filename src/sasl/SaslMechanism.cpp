@@ -13,12 +13,11 @@
 
 namespace {
 
-// Strongest first. PLAIN and LOGIN show the password to the server, and to anyone listening
-// when the connection is not protected.
+// Strongest first: it drives creation, the automatic choice, and the server check's log-ins.
 struct TChoice {
     const char* Name;
     bool NeedsToken;
-    bool NeedsProtection;
+    bool ShowsPassword;  // chosen automatically only on a protected connection
 };
 const TChoice kChoices[] = {
     {"OAUTHBEARER", true, false}, {"XOAUTH2", true, false},  {"SCRAM-SHA-256", false, false},
@@ -70,6 +69,12 @@ bool SaslNeedsToken(const String& Name)
     return choice && choice->NeedsToken;
 }
 
+bool SaslShowsPassword(const String& Name)
+{
+    const TChoice* choice = Find(Name);
+    return choice && choice->ShowsPassword;
+}
+
 String ChooseSaslMechanism(const String& Offered, bool HaveToken, bool ProtectedConnection)
 {
     std::istringstream words(Offered);
@@ -77,7 +82,7 @@ String ChooseSaslMechanism(const String& Offered, bool HaveToken, bool Protected
     for (String word; words >> word;) offered.push_back(word);
     for (const TChoice& choice : kChoices) {
         if (choice.NeedsToken && !HaveToken) continue;
-        if (choice.NeedsProtection && !ProtectedConnection) continue;
+        if (choice.ShowsPassword && !ProtectedConnection) continue;
         for (const String& name : offered)
             if (SameText(name, choice.Name)) return choice.Name;
     }

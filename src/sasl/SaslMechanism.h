@@ -57,6 +57,9 @@ std::unique_ptr<TSaslMechanism> CreateSaslMechanism(const String& Name, const TS
 
 // The mechanisms that log in with a token instead of a password.
 bool SaslNeedsToken(const String& Name);
+// The mechanisms that show the password itself to the server (PLAIN, LOGIN), and so to anyone
+// listening when the connection is not protected.
+bool SaslShowsPassword(const String& Name);
 
 // The strongest of the offered mechanisms (names separated by blanks, as CAPA's SASL line lists
 // them) that the client may choose by itself: a token's mechanisms when it has a token, then

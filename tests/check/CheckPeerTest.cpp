@@ -12,6 +12,12 @@
 #include "support/TlsServer.h"
 #include "wait/Wait.h"
 
+// Verdicts by their words in a failure's message.
+void PrintTo(TCheckVerdict verdict, std::ostream* out)
+{
+    *out << CheckVerdictText(verdict);
+}
+
 namespace {
 
 const char* const kUser = "alice";
@@ -25,6 +31,27 @@ Names NamesWith(const TCheckReport& report, TCheckVerdict verdict)
     for (const TCheckResult& result : report.Results)
         if (result.Verdict == verdict) names.push_back(result.Name);
     return names;
+}
+
+// The result of one check ("SASL log-in as CAPA claims: PLAIN" with its suffix).
+TCheckResult ResultOf(const TCheckReport& report, const String& name)
+{
+    for (const TCheckResult& result : report.Results)
+        if (result.Name == name) return result;
+    ADD_FAILURE() << "no result for " << name;
+    return {};
+}
+
+String SaslRow(const char* mechanism)
+{
+    return String(Checks::SaslClaim.Name) + ": " + mechanism;
+}
+
+bool SentBeginning(const std::vector<std::string>& received, const std::string& start)
+{
+    for (const std::string& line : received)
+        if (line.rfind(start, 0) == 0) return true;
+    return false;
 }
 
 class CheckPeerTest : public testing::Test {
@@ -113,6 +140,225 @@ TEST_F(CheckPeerTest, EachFaultFailsItsOwnCheckAndNoOther)
         const TCheckReport report = RunOn(faults);
         EXPECT_EQ(NamesWith(report, TCheckVerdict::Fail), Names{row.Fails.Name});
     }
+}
+
+// A step that failed fails its own check; what rests on it is skipped, never passed on what
+// little the step gave ("0 of 0 messages").
+TEST_F(CheckPeerTest, NothingThatRestsOnAFailedStepPasses)
+{
+    struct Row {
+        const char* Fault;
+        std::function<void(TFakeFaults&)> Set;
+        const TCheckDef& Fails;
+        std::vector<const TCheckDef*> RestOnIt;
+    };
+    const Row rows[] = {
+        {"LIST refused", [](TFakeFaults& f) { f.ListRefused = true; }, Checks::StatAgrees,
+         {&Checks::ListAgrees, &Checks::TopClaim, &Checks::TopHeaderOnly, &Checks::RetrSizes, &Checks::DotStuffing,
+          &Checks::LongLines, &Checks::RetrThroughput}},
+        {"STAT refused", [](TFakeFaults& f) { f.StatRefused = true; }, Checks::StatAgrees, {&Checks::DroppedSession}},
+        {"UIDL's listing cut", [](TFakeFaults& f) { f.UidlListingCut = true; }, Checks::UidlClaim,
+         {&Checks::UidlUnique, &Checks::UidlWellFormed, &Checks::UidlSecondSession}},
+        {"RETR 2 refused", [](TFakeFaults& f) { f.RetrRefused = 2; }, Checks::RetrSizes,
+         {&Checks::DotStuffing, &Checks::LongLines}},
+        {"RSET restores nothing", [](TFakeFaults& f) { f.RsetRestores = false; }, Checks::RsetRestores,
+         {&Checks::DroppedSession}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Fault);
+        TFakeFaults faults;
+        row.Set(faults);
+        const TCheckReport report = RunOn(faults);
+        EXPECT_EQ(NamesWith(report, TCheckVerdict::Fail), Names{row.Fails.Name});
+        for (const TCheckDef* check : row.RestOnIt) {
+            EXPECT_EQ(ResultOf(report, check->Name).Verdict, TCheckVerdict::Skip)
+                << check->Name << ": " << ResultOf(report, check->Name).Detail;
+        }
+    }
+}
+
+// A server's numbers may pass what 64 bits hold: the sum of the sizes and the message after the
+// last are computed without wrapping.
+TEST_F(CheckPeerTest, NumbersPastSixtyFourBitsNeitherWrapNorPass)
+{
+    TFakeFaults wrapsToZero;
+    wrapsToZero.ListedSizes = {"9223372036854775807", "9223372036854775807", "2"};
+    wrapsToZero.StatReply = "+OK 3 0";
+    const TCheckReport sum = RunOn(wrapsToZero);
+    EXPECT_EQ(ResultOf(sum, Checks::StatAgrees.Name).Verdict, TCheckVerdict::Fail);
+    EXPECT_EQ(ResultOf(sum, Checks::StatAgrees.Name).Detail,
+              "STAT 3 0, the listing 3 messages whose sizes add up past 9223372036854775807");
+
+    TFakeFaults hugeCount;
+    hugeCount.StatReply = "+OK 9223372036854775807 100";
+    std::vector<std::string> received;
+    const TCheckReport count = RunOn(hugeCount, &received);
+    EXPECT_TRUE(SentBeginning(received, "LIST 9223372036854775808")) << testing::PrintToString(received);
+    EXPECT_FALSE(SentBeginning(received, "LIST -"));
+    EXPECT_EQ(ResultOf(count, Checks::ListMissing.Name).Verdict, TCheckVerdict::Pass);
+}
+
+// Over plain text, the password goes only where the user sent it: the log-ins CAPA claims that
+// would show it (USER and PASS, PLAIN, LOGIN) are tried only when they are the chosen method.
+TEST_F(CheckPeerTest, OverPlainTextThePasswordGoesOnlyByTheChosenMethod)
+{
+    check->SetLogInMethod(pop3SaslCramMd5);
+    TFakeFaults faults;
+    faults.Capabilities.push_back("SASL PLAIN LOGIN CRAM-MD5");
+    std::vector<std::string> received;
+    const TCheckReport report = RunOn(faults, &received);
+    for (const std::string& line : received) EXPECT_EQ(line.find(kPassWord), std::string::npos) << line;
+    for (const char* start : {"AUTH PLAIN", "AUTH LOGIN", "USER"}) {
+        EXPECT_FALSE(SentBeginning(received, start)) << start;
+    }
+    const String plainText = "would send the password in plain text";
+    for (const String& name : {String(Checks::UserClaim.Name), SaslRow("PLAIN"), SaslRow("LOGIN")}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(ResultOf(report, name).Verdict, TCheckVerdict::Skip);
+        EXPECT_EQ(ResultOf(report, name).Detail, plainText);
+    }
+    EXPECT_EQ(ResultOf(report, SaslRow("CRAM-MD5")).Verdict, TCheckVerdict::Pass);
+    EXPECT_EQ(ResultOf(report, Checks::LogIn.Name).Verdict, TCheckVerdict::Pass);
+
+    // The user's own choice is theirs to make: USER/PASS chosen, it is checked as CAPA claims.
+    check->SetLogInMethod(pop3UserPass);
+    const TCheckReport chosen = RunOn(faults);
+    EXPECT_EQ(ResultOf(chosen, Checks::UserClaim.Name).Verdict, TCheckVerdict::Pass);
+    EXPECT_EQ(ResultOf(chosen, SaslRow("PLAIN")).Detail, plainText);
+}
+
+// With a token and no password, the log-ins by password are not tried, as the token's are not
+// without a token.
+TEST_F(CheckPeerTest, WithATokenAndNoPasswordThePasswordLogInsAreSkipped)
+{
+    check->SetPassWord("");
+    check->SetToken("t0ken-of-alice");
+    check->SetLogInMethod(pop3SaslXOAuth2);
+    TFakeFaults faults;
+    faults.Capabilities.push_back("SASL PLAIN CRAM-MD5 XOAUTH2");
+    std::vector<std::string> received;
+    const TCheckReport report = RunOn(faults, &received);
+    for (const char* start : {"USER", "AUTH PLAIN", "AUTH CRAM-MD5"}) {
+        EXPECT_FALSE(SentBeginning(received, start)) << start;
+    }
+    for (const String& name : {String(Checks::UserClaim.Name), SaslRow("PLAIN"), SaslRow("CRAM-MD5")}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(ResultOf(report, name).Verdict, TCheckVerdict::Skip);
+        EXPECT_EQ(ResultOf(report, name).Detail, "no password given");
+    }
+    EXPECT_EQ(ResultOf(report, SaslRow("XOAUTH2")).Verdict, TCheckVerdict::Pass);
+    EXPECT_EQ(NamesWith(report, TCheckVerdict::Fail), Names{});
+}
+
+// A reply past a bound of the check fails its check with what was received, and the check goes
+// on to the end.
+TEST_F(CheckPeerTest, AReplyPastABoundFailsItsCheckWithWhatWasReceived)
+{
+    struct Row {
+        const char* Bound;
+        std::function<void(TPop3Limits&, TFakeFaults&)> Set;
+        const TCheckDef& Fails;
+        String Detail;
+    };
+    const Row rows[] = {
+        {"LIST's lines", [](TPop3Limits& l, TFakeFaults&) { l.DataLines = 2; }, Checks::StatAgrees,
+         "STAT 3 138, LIST failed: LIST's listing passed 2 lines; 2 received"},
+        {"UIDL's lines", [](TPop3Limits& l, TFakeFaults& f) {
+             l.DataLines = 2;
+             f.ListRefused = true;
+         },
+         Checks::UidlClaim, "UIDL failed: UIDL's listing passed 2 lines; 2 received"},
+        {"CAPA's lines", [](TPop3Limits& l, TFakeFaults&) { l.CapaLines = 3; }, Checks::CapaWellFormed,
+         "CAPA's listing passed 3 lines; 3 received"},
+        {"RETR's octets", [](TPop3Limits&, TFakeFaults& f) { f.RetrPadding = 100 * 1000; }, Checks::RetrSizes,
+         "stopped: a reply of the batch from RETR 1 passed 65639 octets (the listed size and a margin)"},
+    };
+    const TPop3Limits checksOwn = check->Limits();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Bound);
+        TPop3Limits limits = checksOwn;
+        TFakeFaults faults;
+        row.Set(limits, faults);
+        check->SetLimits(limits);
+        const TCheckReport report = RunOn(faults);
+        EXPECT_EQ(ResultOf(report, row.Fails.Name).Verdict, TCheckVerdict::Fail);
+        EXPECT_EQ(ResultOf(report, row.Fails.Name).Detail, row.Detail);
+        EXPECT_FALSE(report.CutShort);
+    }
+}
+
+// A server's long line is shown by its head and tail in each check that shows it, not whole.
+TEST_F(CheckPeerTest, NoEvidenceLineIsHuge)
+{
+    TFakeFaults faults;
+    faults.UnknownReply = "-ERR " + std::string(60000, 'u') + " end";
+    const TCheckReport report = RunOn(faults);
+    const TCheckResult unknown = ResultOf(report, Checks::UnknownCommand.Name);
+    EXPECT_EQ(unknown.Verdict, TCheckVerdict::Pass);
+    EXPECT_NE(unknown.Detail.find(" more octets ... "), String::npos) << unknown.Detail;
+    EXPECT_EQ(unknown.Detail.rfind("-ERR uuu", 0), 0u);
+    EXPECT_EQ(unknown.Detail.substr(unknown.Detail.size() - 4), " end");
+    size_t shown = 0;
+    for (const TCheckResult& result : report.Results) {
+        EXPECT_LE(result.Detail.size(), 300u) << result.Name;
+        for (const String& line : result.Evidence) {
+            EXPECT_LE(line.size(), 300u) << result.Name;
+            if (line.find(" more octets ... ") != String::npos) ++shown;
+        }
+    }
+    EXPECT_GE(shown, 2u);  // the unknown command's, and the response codes'
+}
+
+// A server that drips its reply, each line within the time-out, is stopped by the budget: the
+// report has what was found before, the rest skipped, and is marked cut short.
+TEST_F(CheckPeerTest, TheBudgetEndsADrippingServersCheck)
+{
+    using namespace PeerScript;
+    std::vector<TStep> script{Send("+OK drip\r\n"), Expect("CAPA"), Send("+OK\r\n")};
+    for (int i = 0; i < 20; ++i) {
+        script.push_back(Send("X-DRIP-" + std::to_string(i) + "\r\n"));
+        script.push_back(Pause(1500));
+    }
+    TScriptedPeer peer(script);
+    check->SetPort(peer.PortText());
+    check->SetTimeOut(2);
+    check->SetBudget(4);
+    const TCheckReport report = check->Run();
+    EXPECT_TRUE(report.CutShort);
+    EXPECT_TRUE(report.Reachable);
+    EXPECT_EQ(ResultOf(report, Checks::Greeting.Name).Verdict, TCheckVerdict::Pass);
+    const TCheckResult capa = ResultOf(report, Checks::CapaWellFormed.Name);
+    EXPECT_EQ(capa.Verdict, TCheckVerdict::Skip);
+    EXPECT_EQ(capa.Detail, "the time budget ran out");
+    EXPECT_EQ(NamesWith(report, TCheckVerdict::Fail), Names{});
+    EXPECT_EQ(report.ExitCode(), 1);
+}
+
+// RESP-CODES judges the codes of the "-ERR" replies the check was given, as the client reads them.
+TEST_F(CheckPeerTest, RespCodesAreTheClientsReadingOfEachRefusal)
+{
+    struct Row {
+        const char* unknownReply;
+        TCheckVerdict verdict;
+        const char* detail;
+    };
+    // Four refusals besides the unknown command's; the one before log-in has the code AUTH.
+    const Row rows[] = {
+        {"-ERR Unknown command.", TCheckVerdict::Pass, "5 failures, 1 with a response code"},
+        {"-ERR [SYS/TEMP] busy", TCheckVerdict::Pass, "5 failures, 2 with a response code"},
+        {"-ERR [not a code] busy", TCheckVerdict::Fail, "not a response code: -ERR [not a code] busy"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.unknownReply);
+        TFakeFaults faults;
+        faults.UnknownReply = row.unknownReply;
+        const TCheckResult codes = ResultOf(RunOn(faults), Checks::RespCodes.Name);
+        EXPECT_EQ(codes.Verdict, row.verdict);
+        EXPECT_EQ(codes.Detail, row.detail);
+    }
+    TFakeFaults unlisted;
+    unlisted.Capabilities = {"TOP", "UIDL", "USER"};
+    EXPECT_EQ(ResultOf(RunOn(unlisted), Checks::RespCodes.Name).Detail, "not listed");
 }
 
 TEST_F(CheckPeerTest, WithoutLogInNothingOfALogInIsSentAndWhatNeedsOneIsSkipped)

@@ -42,7 +42,7 @@ TFakePop3Server::TFakePop3Server(std::string user, std::string password, TFakeFa
 std::string TFakePop3Server::operator()(const std::vector<std::string>& lines)
 {
     if (lines.empty()) {
-        FUserGiven = FLoggedIn = false;
+        FUserGiven = FLoggedIn = FAuthPending = false;
         FMarked.clear();
         return "+OK fake POP3 ready <1.2@fake>\r\n";
     }
@@ -56,6 +56,7 @@ std::string TFakePop3Server::operator()(const std::vector<std::string>& lines)
 
 int TFakePop3Server::MessageNumber(const std::string& argument) const
 {
+    if (argument.size() > 9) return 0;
     const int number = std::atoi(argument.c_str());
     return Exists(number) ? number : 0;
 }
@@ -69,6 +70,11 @@ bool TFakePop3Server::Exists(int number) const
 int64_t TFakePop3Server::ListedSize(int number) const
 {
     return static_cast<int64_t>(FMessages[number - 1].size()) + (number == 2 ? FFaults.ListedExtra : 0);
+}
+
+std::string TFakePop3Server::ListedSizeText(int number) const
+{
+    return FFaults.ListedSizes.empty() ? std::to_string(ListedSize(number)) : FFaults.ListedSizes[number - 1];
 }
 
 std::string TFakePop3Server::Message(int number, int bodyLines) const
@@ -86,6 +92,18 @@ std::string TFakePop3Server::Answer(const std::string& line)
     std::string word, first, second;
     words >> word >> first >> second;
     word = Upper(word);
+    if (FAuthPending) {
+        FAuthPending = false;
+        FLoggedIn = line != "*";
+        return FLoggedIn ? "+OK logged in\r\n" : "-ERR [AUTH] no\r\n";
+    }
+    if (word == "AUTH" && !FLoggedIn) {
+        const std::string mechanism = Upper(first);
+        FAuthPending = mechanism == "CRAM-MD5";
+        if (FAuthPending) return "+ PDEuMkBmYWtlPg==\r\n";  // "<1.2@fake>"
+        FLoggedIn = mechanism == "XOAUTH2" && !second.empty();
+        return FLoggedIn ? "+OK logged in\r\n" : "-ERR [AUTH] not here\r\n";
+    }
     if (word == "CAPA") {
         std::string reply = "+OK\r\n";
         for (const std::string& capability : FFaults.Capabilities) reply += capability + "\r\n";
@@ -107,6 +125,7 @@ std::string TFakePop3Server::Answer(const std::string& line)
     const std::vector<std::string> transaction{"STAT", "LIST", "UIDL", "RETR", "TOP", "DELE", "NOOP", "RSET"};
     const bool known = std::find(transaction.begin(), transaction.end(), word) != transaction.end();
     if (word == "USER" || word == "PASS") return "-ERR already logged in\r\n";
+    if (!known && !FFaults.UnknownReply.empty()) return FFaults.UnknownReply + "\r\n";
     if (!known) return FFaults.UnknownAnsweredOk ? "+OK\r\n" : "-ERR Unknown command.\r\n";
     if (!FLoggedIn) return "-ERR [AUTH] log in first\r\n";
     if (word == "NOOP") return "+OK\r\n";
@@ -115,6 +134,9 @@ std::string TFakePop3Server::Answer(const std::string& line)
         return "+OK\r\n";
     }
     const bool all = first.empty() && (word == "LIST" || word == "UIDL");
+    if ((word == "STAT" && FFaults.StatRefused) || (word == "LIST" && all && FFaults.ListRefused))
+        return "-ERR not now\r\n";
+    if (word == "STAT" && !FFaults.StatReply.empty()) return FFaults.StatReply + "\r\n";
     if (word == "STAT" || all) {
         int64_t count = 0, size = 0;
         std::string listing;
@@ -122,19 +144,28 @@ std::string TFakePop3Server::Answer(const std::string& line)
             if (!Exists(n)) continue;
             ++count;
             size += ListedSize(n);
-            listing += std::to_string(n) + " " +
-                       (word == "UIDL" ? FFaults.Uids[n - 1] : std::to_string(ListedSize(n))) + "\r\n";
+            if (word == "UIDL" && FFaults.UidlListingCut && n == 2) {
+                listing += "2\r\n";
+                continue;
+            }
+            listing += std::to_string(n) + " " + (word == "UIDL" ? FFaults.Uids[n - 1] : ListedSizeText(n)) + "\r\n";
         }
         if (word == "STAT") return "+OK " + std::to_string(count) + " " + std::to_string(size + FFaults.StatExtra) + "\r\n";
         return "+OK\r\n" + listing + ".\r\n";
     }
     const int number = MessageNumber(first);
     if (number == 0) return "-ERR no such message\r\n";
-    if (word == "LIST") return "+OK " + first + " " + std::to_string(ListedSize(number)) + "\r\n";
+    if (word == "LIST") return "+OK " + first + " " + ListedSizeText(number) + "\r\n";
     if (word == "UIDL") return "+OK " + first + " " + FFaults.Uids[number - 1] + "\r\n";
     if (word == "DELE") {
         FMarked.insert(number);
         return "+OK marked\r\n";
+    }
+    if (word == "RETR" && number == FFaults.RetrRefused) return "-ERR cannot read it now\r\n";
+    if (word == "RETR" && number == 3 && FFaults.RetrPadding) {
+        std::string padded = Message(number, -1);
+        for (size_t added = 0; added < FFaults.RetrPadding; added += 1000) padded += std::string(998, 'x') + "\r\n";
+        return "+OK\r\n" + Stuffed(padded);
     }
     if (word == "RETR") return "+OK\r\n" + Stuffed(Message(number, -1));
     const int lines = std::atoi(second.c_str());

@@ -1,6 +1,8 @@
 // A small, well-behaved POP3 server for the scripted peer (its Serve step), over a mailbox of
 // three messages, whose faults a test switches on one at a time. Each connection starts a
-// session of its own; messages deleted by QUIT stay deleted for the connections after it.
+// session of its own; messages deleted by QUIT stay deleted for the connections after it. Of
+// SASL it speaks CRAM-MD5 and XOAUTH2, taking any response for right; any other mechanism is
+// refused.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +20,17 @@ struct TFakeFaults {
     bool UnknownAnsweredOk = false;
     bool PipelineReversed = false;           // a batch's replies go out last first
     bool StlsRefused = false;
+    // Replies a check must not build on.
+    bool StatRefused = false;
+    bool ListRefused = false;                // LIST of all messages answered "-ERR"
+    bool UidlListingCut = false;             // UIDL's listing has a line without an id
+    int RetrRefused = 0;                     // RETR of this message answered "-ERR"
+    // Numbers past 64 bits' reach: STAT's reply, and each message's size as LIST sends it.
+    std::string StatReply;
+    std::vector<std::string> ListedSizes;
+    // Replies larger than they should be.
+    size_t RetrPadding = 0;                  // RETR 3 sends this many octets more than listed
+    std::string UnknownReply;                // the reply to an unknown command, when not ""
 };
 
 class TFakePop3Server {
@@ -32,6 +45,7 @@ private:
     std::string Answer(const std::string& line);
     std::string Message(int number, int bodyLines) const;  // -1: all of it
     int64_t ListedSize(int number) const;
+    std::string ListedSizeText(int number) const;  // as LIST sends it
     bool Exists(int number) const;  // neither deleted nor marked
     int MessageNumber(const std::string& argument) const;
 
@@ -42,4 +56,5 @@ private:
     std::set<int> FMarked;
     bool FUserGiven = false;
     bool FLoggedIn = false;
+    bool FAuthPending = false;  // AUTH CRAM-MD5 awaits the client's response
 };

@@ -58,7 +58,7 @@ TEST(ReportJson, EveryStringIsValidJsonWhateverItsBytes)
     const TCase cases[] = {
         {"plain", "\"plain\""},
         {"a\"b\\c/d", "\"a\\\"b\\\\c/d\""},
-        {"\x1b[2J\r\n\t\x7f", "\"\\u001B[2J\\u000D\\u000A\\u0009\x7f\""},
+        {"\x1b[2J\r\n\t\x7f", "\"\\u001B[2J\\u000D\\u000A\\u0009\\u007F\""},
         {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80\""},
         {"caf\xe9", "\"caf\\u00E9\""},                      // Latin-1
         {"\xc0\xaf", "\"\\u00C0\\u00AF\""},                  // an overlong "/"
@@ -84,6 +84,7 @@ TEST(ReportJson, EveryFieldTheVerdictWordsAndTheExitCode)
               "  \"server\": \"pop3s://localhost:995\",\n"
               "  \"startedAt\": \"2026-12-16 10:42:07\",\n"
               "  \"reachable\": true,\n"
+              "  \"cutShort\": false,\n"
               "  \"verdict\": \"WARN\",\n"
               "  \"exitCode\": 1,\n"
               "  \"summary\": \"2 checks: 1 passed, 1 warning, 0 failed, 0 skipped; exit code 1\",\n"
@@ -100,6 +101,68 @@ TEST(ReportJson, EveryFieldTheVerdictWordsAndTheExitCode)
     EXPECT_NE(empty.find("\"reachable\": false,\n"), String::npos) << empty;
     EXPECT_NE(empty.find("\"exitCode\": 3,\n"), String::npos) << empty;
     EXPECT_NE(empty.find("\"results\": []\n}\n"), String::npos) << empty;
+}
+
+// Characters a terminal takes as commands, or that reorder the text around them, whether the
+// server sent them as UTF-8 or as bytes that are no UTF-8: escaped in the text report and in
+// the JSON alike, and the characters beside them left as they are.
+TEST(ReportForms, ControlsAndBidirectionalOverridesAreEscapedInTextAndJson)
+{
+    struct TCase {
+        const char* text;
+        const char* shown;  // in the text report
+        const char* json;
+    };
+    const TCase cases[] = {
+        {"a\x1b[2Jb", "a\\x1B[2Jb", "\"a\\u001B[2Jb\""},
+        {"\xc2\x85 next line", "\\u0085 next line", "\"\\u0085 next line\""},      // C1 as UTF-8
+        {"\xc2\x9b" "31m", "\\u009B31m", "\"\\u009B31m\""},                       // CSI as UTF-8
+        {"\xc2\x80\xc2\x9f", "\\u0080\\u009F", "\"\\u0080\\u009F\""},             // the ends of C1
+        {"\x9b" "31m \x85", "\\x9B31m \\x85", "\"\\u009B31m \\u0085\""},          // C1 as bytes
+        {"\x80\x9f", "\\x80\\x9F", "\"\\u0080\\u009F\""},
+        {"\xe2\x80\xaa\xe2\x80\xab\xe2\x80\xac\xe2\x80\xad\xe2\x80\xae", "\\u202A\\u202B\\u202C\\u202D\\u202E",
+         "\"\\u202A\\u202B\\u202C\\u202D\\u202E\""},                                 // embeddings and overrides
+        {"\xe2\x81\xa6\xe2\x81\xa7\xe2\x81\xa8\xe2\x81\xa9", "\\u2066\\u2067\\u2068\\u2069",
+         "\"\\u2066\\u2067\\u2068\\u2069\""},                                        // isolates
+        {"moc.\xe2\x80\xae" "exe", "moc.\\u202Eexe", "\"moc.\\u202Eexe\""},
+        // Neighbours that are plain characters, and 8-bit text, stay as they came.
+        {"\xc2\xa0\xc2\xa9 \xe2\x80\x90\xe2\x81\xb0 caf\xc3\xa9", "\xc2\xa0\xc2\xa9 \xe2\x80\x90\xe2\x81\xb0 caf\xc3\xa9",
+         "\"\xc2\xa0\xc2\xa9 \xe2\x80\x90\xe2\x81\xb0 caf\xc3\xa9\""},
+        {"caf\xe9\xa0", "caf\xe9\xa0", "\"caf\\u00E9\\u00A0\""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        TCheckReport report;
+        report.Results.push_back({"G", "N", TCheckVerdict::Fail, c.text, "", {c.text}});
+        const std::vector<String> lines = ReportTextLines(report);
+        ASSERT_EQ(lines.size(), 4u);
+        EXPECT_EQ(lines[1], String("FAIL  G  N  ") + c.shown);
+        EXPECT_EQ(lines[2], String("      ") + c.shown);
+        const String json = ReportJson(report);
+        EXPECT_NE(json.find(String("\"detail\": ") + c.json), String::npos) << json;
+        EXPECT_NE(json.find(String("\"evidence\": [") + c.json + "]"), String::npos) << json;
+    }
+}
+
+// A check whose time budget ran out says so in every form, and is no clean bill.
+TEST(ReportForms, ACheckCutShortSaysSoInEveryForm)
+{
+    TCheckReport report = SampleReport();
+    report.Results.resize(1);
+    report.Results.push_back({"CAPA", "CAPA well formed", TCheckVerdict::Skip, "the time budget ran out", "", {}});
+    EXPECT_EQ(report.ExitCode(), 0);
+    report.CutShort = true;
+    EXPECT_EQ(report.ExitCode(), 1);
+    const String summary = "2 checks: 1 passed, 0 warnings, 0 failed, 1 skipped; cut short: the time budget ran out; "
+                           "exit code 1";
+    EXPECT_EQ(ReportSummary(report), summary);
+    EXPECT_EQ(ReportTextLines(report).back(), summary);
+    const String json = ReportJson(report);
+    EXPECT_NE(json.find("\"cutShort\": true,\n"), String::npos) << json;
+    EXPECT_NE(json.find("\"summary\": \"" + summary + "\""), String::npos) << json;
+    EXPECT_NE(ReportHtml(report).find(summary), String::npos);
+    report.Results[0].Verdict = TCheckVerdict::Fail;
+    EXPECT_EQ(report.ExitCode(), 2);
 }
 
 size_t Occurrences(const String& Text, const String& Part)

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
+#include <fstream>
+
 #include "classlib/SysUtils.h"
 
 namespace {
@@ -92,3 +96,46 @@ TEST(Trim, RemovesSpacesAndControlCharacters)
 }
 
 }  // namespace
+
+// A password or token file's first line: read whole up to its bound, refused beyond it without
+// reading the rest, so that a wrong file named by mistake costs no memory.
+TEST(ReadFirstLine, ReadsTheFirstLineWithinItsBoundAndRefusesALongerOne)
+{
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    const String path = String(temp) + "first_line_test_" + IntToStr(GetCurrentProcessId()) + ".txt";
+    const String bound(FirstLineMaxOctets, 'x');
+    struct TCase {
+        String content;
+        TFirstLine found;
+        String line;
+    };
+    const TCase cases[] = {
+        {"s3cret\r\nsecond\r\n", TFirstLine::Read, "s3cret"},
+        {"s3cret\nsecond", TFirstLine::Read, "s3cret"},
+        {" spaced \t", TFirstLine::Read, " spaced \t"},
+        {"\r\nafter an empty line", TFirstLine::Read, ""},
+        {bound, TFirstLine::Read, bound},
+        {bound + "\r\n" + bound + bound, TFirstLine::Read, bound},
+        {bound + "\n", TFirstLine::Read, bound},
+        {bound + "y", TFirstLine::TooLong, ""},
+        {bound + "y\r\n", TFirstLine::TooLong, ""},
+        {bound + "\ry", TFirstLine::TooLong, ""},
+        {String(3 * FirstLineMaxOctets, 'z'), TFirstLine::TooLong, ""},
+        {"", TFirstLine::Unreadable, ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.content.substr(0, 20) + " (" + IntToStr(static_cast<long long>(c.content.size())) + ")");
+        {
+            std::ofstream file(path, std::ios::binary);
+            file << c.content;
+        }
+        String line = "before";
+        EXPECT_EQ(ReadFirstLine(path, line), c.found);
+        if (c.found == TFirstLine::Read) EXPECT_EQ(line, c.line);
+        else EXPECT_EQ(line, "");
+    }
+    DeleteFileA(path.c_str());
+    String line;
+    EXPECT_EQ(ReadFirstLine(path, line), TFirstLine::Unreadable);
+}

@@ -330,4 +330,26 @@ TEST(ServerAddress, AHostAsTypedOrAPop3Url)
     }
 }
 
+// CAPA's SASL line, as the client's log-in and the server check both read it.
+TEST(Pop3Text, SaslMechanismsAreTheWordsAfterASaslTag)
+{
+    struct TCase {
+        const char* line;
+        std::vector<String> mechanisms;
+    };
+    const TCase cases[] = {
+        {"SASL PLAIN LOGIN", {"PLAIN", "LOGIN"}},
+        {"sasl plain  Cram-MD5 ", {"PLAIN", "CRAM-MD5"}},
+        {"SASL\tSCRAM-SHA-256", {"SCRAM-SHA-256"}},
+        {"SASL", {}},
+        {"SASLX PLAIN", {}},
+        {"USER", {}},
+        {"IMPLEMENTATION SASL PLAIN", {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(SaslMechanisms(c.line), c.mechanisms);
+    }
+}
+
 }  // namespace

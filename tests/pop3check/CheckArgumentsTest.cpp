@@ -37,13 +37,15 @@ TEST(CheckArguments, TheServerAsTheReportNamesItAndWhereToConnect)
 TEST(CheckArguments, EachOptionInAnyOrder)
 {
     TCheckArguments args;
-    ASSERT_EQ(ParseCheckArguments({"--json", "--timeout", "30", "--auth", "scram-sha-256", "pop3s://h", "--user",
-                                   "zorbak", "--password-file", "C:\\pw.txt", "--cafile", "C:\\ca.pem", "--authzid", "demo"},
+    ASSERT_EQ(ParseCheckArguments({"--json", "--timeout", "30", "--budget", "90", "--auth", "scram-sha-256", "pop3s://h",
+                                   "--user", "zorbak", "--password-file", "C:\\pw.txt", "--cafile", "C:\\ca.pem",
+                                   "--authzid", "demo"},
                                   args),
               "");
     EXPECT_TRUE(args.Json);
     EXPECT_TRUE(args.LogIn);
     EXPECT_EQ(args.TimeOut, 30);
+    EXPECT_EQ(args.Budget, 90);
     EXPECT_EQ(args.LogInMethod, pop3SaslScramSha256);
     EXPECT_EQ(args.UserName, "zorbak");
     EXPECT_EQ(args.PasswordFile, "C:\\pw.txt");
@@ -62,6 +64,7 @@ TEST(CheckArguments, EachOptionInAnyOrder)
         EXPECT_EQ(args.LogInMethod, m.method);
         EXPECT_FALSE(args.LogIn);
         EXPECT_FALSE(args.Json);
+        EXPECT_EQ(args.Budget, 0);  // the check's own
     }
     ASSERT_EQ(ParseCheckArguments({"--help"}, args), "");
     EXPECT_TRUE(args.Help);
