@@ -202,7 +202,7 @@ TEST_F(CheckPeerTest, NumbersPastSixtyFourBitsNeitherWrapNorPass)
 // would show it (USER and PASS, PLAIN, LOGIN) are tried only when they are the chosen method.
 TEST_F(CheckPeerTest, OverPlainTextThePasswordGoesOnlyByTheChosenMethod)
 {
-    check->SetLogInMethod(pop3SaslCramMd5);
+    account.LogInMethod = pop3SaslCramMd5;
     TFakeFaults faults;
     faults.Capabilities.push_back("SASL PLAIN LOGIN CRAM-MD5");
     std::vector<std::string> received;
@@ -221,7 +221,7 @@ TEST_F(CheckPeerTest, OverPlainTextThePasswordGoesOnlyByTheChosenMethod)
     EXPECT_EQ(ResultOf(report, Checks::LogIn.Name).Verdict, TCheckVerdict::Pass);
 
     // The user's own choice is theirs to make: USER/PASS chosen, it is checked as CAPA claims.
-    check->SetLogInMethod(pop3UserPass);
+    account.LogInMethod = pop3UserPass;
     const TCheckReport chosen = RunOn(faults);
     EXPECT_EQ(ResultOf(chosen, Checks::UserClaim.Name).Verdict, TCheckVerdict::Pass);
     EXPECT_EQ(ResultOf(chosen, SaslRow("PLAIN")).Detail, plainText);
@@ -231,9 +231,9 @@ TEST_F(CheckPeerTest, OverPlainTextThePasswordGoesOnlyByTheChosenMethod)
 // without a token.
 TEST_F(CheckPeerTest, WithATokenAndNoPasswordThePasswordLogInsAreSkipped)
 {
-    check->SetPassWord("");
-    check->SetToken("t0ken-of-alice");
-    check->SetLogInMethod(pop3SaslXOAuth2);
+    account.PassWord = TPop3Secret();
+    account.Token = TPop3Secret("t0ken-of-alice");
+    account.LogInMethod = pop3SaslXOAuth2;
     TFakeFaults faults;
     faults.Capabilities.push_back("SASL PLAIN CRAM-MD5 XOAUTH2");
     std::vector<std::string> received;
@@ -320,7 +320,8 @@ TEST_F(CheckPeerTest, TheBudgetEndsADrippingServersCheck)
         script.push_back(Pause(1500));
     }
     TScriptedPeer peer(script);
-    check->SetPort(peer.PortText());
+    account.Port = peer.PortText();
+    check->SetAccount(account);
     check->SetTimeOut(2);
     check->SetBudget(4);
     const TCheckReport report = check->Run();
