@@ -22,7 +22,8 @@ TCheckVerdict TCheckReport::Worst() const
 
 int TCheckReport::ExitCode() const
 {
-    if (!Reachable) return 3;
+    // Cut short before the server answered, the check cannot say it is unreachable.
+    if (!Reachable && !CutShort) return 3;
     switch (Worst()) {
     case TCheckVerdict::Fail: return 2;
     case TCheckVerdict::Warn: return 1;

@@ -5,7 +5,7 @@
 String ReportSummary(const TCheckReport& Report)
 {
     const String exitCode = "; exit code " + IntToStr(Report.ExitCode());
-    if (!Report.Reachable) return "the server cannot be reached" + exitCode;
+    if (!Report.Reachable && !Report.CutShort) return "the server cannot be reached" + exitCode;
     int counts[4] = {};
     for (const TCheckResult& result : Report.Results) ++counts[static_cast<int>(result.Verdict)];
     const auto count = [&](TCheckVerdict verdict, const String& one, const String& many) {

@@ -91,7 +91,7 @@ String Row(const TCheckResult& Result)
 
 String ReportHtml(const TCheckReport& Report)
 {
-    const TCheckVerdict worst = Report.Reachable ? Report.Worst() : TCheckVerdict::Fail;
+    const TCheckVerdict worst = Report.Reachable || Report.CutShort ? Report.Worst() : TCheckVerdict::Fail;
     String page = String(Head) + "POP3 server check: " + Escaped(Report.Server) + Style;
     page += "<h1>POP3 server check: " + Escaped(Report.Server) + "</h1>\n<p class=\"meta\">Started " +
             Escaped(Report.StartedAt) + ". <span class=\"" + VerdictClass(worst) + "\"><b>" +

@@ -163,6 +163,16 @@ TEST(ReportForms, ACheckCutShortSaysSoInEveryForm)
     EXPECT_NE(ReportHtml(report).find(summary), String::npos);
     report.Results[0].Verdict = TCheckVerdict::Fail;
     EXPECT_EQ(report.ExitCode(), 2);
+
+    // A budget that ran out before the greeting says nothing of whether the server can be reached.
+    TCheckReport early;
+    early.Reachable = false;
+    early.CutShort = true;
+    early.Results.push_back({"Connection", "Greeting in time and positive", TCheckVerdict::Skip,
+                             "the time budget ran out", "", {}});
+    EXPECT_EQ(early.ExitCode(), 1);
+    EXPECT_EQ(ReportSummary(early), "1 check: 0 passed, 0 warnings, 0 failed, 1 skipped; cut short: the time budget "
+                                    "ran out; exit code 1");
 }
 
 size_t Occurrences(const String& Text, const String& Part)
