@@ -231,6 +231,8 @@ protected:
     // Bytes as they go on the wire, after any encryption.
     void SendBytes(const char* Data, int Len);
     void TryToSend();
+    // One pass of FlushSend: the queue offered to the platform, then the thread's messages.
+    void FlushPass();
 
     SOCKET FSocketHandle = INVALID_SOCKET;
     bool FHavePort = false;

@@ -182,10 +182,7 @@ void TCustomWSocket::ConsumeSent(int Sent)
 void TCustomWSocket::FlushSend()
 {
     if (FMultiThreaded) {
-        while (!SendOver()) {
-            TryToSend();
-            PumpMessages();
-        }
+        while (!SendOver()) FlushPass();
         return;
     }
     if (!CheckWaitCtrl()) return;
@@ -200,15 +197,22 @@ void TCustomWSocket::FlushSend()
         FWaitCtrl->SetVisible(false);
     };
     try {
-        while (FWaitCtrl && FWaitCtrl->Running() && !SendOver()) {
-            TryToSend();
-            Application->ProcessMessages();
-        }
+        while (FWaitCtrl && FWaitCtrl->Running() && !SendOver()) FlushPass();
     } catch (...) {
         stop();
         throw;
     }
     stop();
+}
+
+void TCustomWSocket::FlushPass()
+{
+    TryToSend();
+    // Refused for now: the pass waits for a message (the platform's FD_WRITE, the wait control's
+    // tick, the user's input) rather than spinning, which on a busy machine takes the processor
+    // from whoever drains the other end.
+    const DWORD idleMs = FSendBlocked && !SendOver() ? 5 : 0;
+    Application->ProcessMessagesOrIdle(idleMs, FMultiThreaded);
 }
 
 TSocketSendFlags TCustomWSocket::SendFlags()
