@@ -42,7 +42,7 @@ TEST(CheckArguments, EachOptionInAnyOrder)
                                    "--authzid", "demo"},
                                   args),
               "");
-    EXPECT_TRUE(args.Json);
+    EXPECT_EQ(args.Format, TCheckFormat::Json);
     EXPECT_TRUE(args.LogIn);
     EXPECT_EQ(args.TimeOut, 30);
     EXPECT_EQ(args.Budget, 90);
@@ -63,7 +63,7 @@ TEST(CheckArguments, EachOptionInAnyOrder)
         ASSERT_EQ(ParseCheckArguments({"pop3s://h", "--no-login", "--auth", m.name}, args), "");
         EXPECT_EQ(args.LogInMethod, m.method);
         EXPECT_FALSE(args.LogIn);
-        EXPECT_FALSE(args.Json);
+        EXPECT_EQ(args.Format, TCheckFormat::Text);
         EXPECT_EQ(args.Budget, 0);  // the check's own
     }
     ASSERT_EQ(ParseCheckArguments({"--help"}, args), "");
