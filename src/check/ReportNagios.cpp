@@ -90,8 +90,9 @@ int NagiosState(const TCheckReport& Report, TUnreachable Unreachable)
 
 String ReportNagios(const TCheckReport& Report, TUnreachable Unreachable)
 {
+    const String data = PerformanceData(Report);
     String out = "POP3 " + String(StateWords[NagiosState(Report, Unreachable)]) + " - " + PluginText(Reason(Report)) +
-                 " | " + PerformanceData(Report) + "\n";
+                 (data.empty() ? "" : " | " + data) + "\n";
     for (const TCheckResult& result : Report.Results)
         if (result.Verdict != TCheckVerdict::Pass)
             out += PluginText(CheckVerdictText(result.Verdict) + " " + result.Group + ": " + result.Name +

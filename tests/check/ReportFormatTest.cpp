@@ -306,6 +306,8 @@ TEST(ReportNagios, TheThresholdsMakeTheStateAndTheExitCode)
         const TCheckReport report = JudgedReport(c.total, c.expiry, c.reachable);
         const String out = ReportNagios(report, c.unreachable);
         EXPECT_EQ(out.rfind(c.state, 0), 0u) << out;
+        // No step was timed: no performance data, no "|".
+        EXPECT_EQ(out.find('|') == String::npos, !c.reachable) << out;
         EXPECT_EQ(NagiosState(report, c.unreachable), c.exitCode);
         // Every other format keeps the report's exit code.
         EXPECT_EQ(report.ExitCode(), c.reachable ? c.exitCode : 3);
