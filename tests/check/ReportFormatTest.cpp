@@ -80,6 +80,14 @@ TEST(ReportJson, EveryFieldTheVerdictWordsAndTheExitCode)
 {
     TCheckReport report = SampleReport();
     report.Results.resize(2);
+    report.Phases.Connect = 0.001;
+    report.Phases.Greeting = 0.002;
+    report.Thresholds.TotalWarn = 1.5;
+    report.Tls = true;
+    report.TlsProtocol = "TLS 1.3";
+    report.TlsCipher = "AES \"256\"";
+    report.CertificateDays = 12;
+    report.CertificateExpiry = 1800000000;
     EXPECT_EQ(ReportJson(report),
               "{\n"
               "  \"server\": \"pop3s://localhost:995\",\n"
@@ -89,6 +97,13 @@ TEST(ReportJson, EveryFieldTheVerdictWordsAndTheExitCode)
               "  \"verdict\": \"WARN\",\n"
               "  \"exitCode\": 1,\n"
               "  \"summary\": \"2 checks: 1 passed, 1 warning, 0 failed, 0 skipped; exit code 1\",\n"
+              "  \"profile\": \"full\",\n"
+              "  \"phases\": {\"connect\": 0.001000, \"tls\": null, \"greeting\": 0.002000, \"login\": null, "
+              "\"stat\": null, \"total\": null},\n"
+              "  \"thresholds\": {\"totalWarning\": 1.500000, \"totalCritical\": null, \"certificateWarningDays\": 21, "
+              "\"certificateCriticalDays\": 7},\n"
+              "  \"tls\": {\"protocol\": \"TLS 1.3\", \"cipher\": \"AES \\\"256\\\"\", \"certificateDays\": 12, "
+              "\"certificateExpiry\": 1800000000},\n"
               "  \"results\": [\n"
               "    {\"group\": \"Connection\", \"name\": \"Greeting in time and positive\", \"verdict\": \"PASS\", "
               "\"detail\": \"+OK in 1.2 ms\", \"rfc\": \"RFC 1939 section 4\", \"evidence\": [\"< +OK Dovecot ready.\"]},\n"
@@ -98,6 +113,7 @@ TEST(ReportJson, EveryFieldTheVerdictWordsAndTheExitCode)
               "}\n");
     report.Results.clear();
     report.Reachable = false;
+    report.Tls = false;
     const String empty = ReportJson(report);
     EXPECT_NE(empty.find("\"reachable\": false,\n"), String::npos) << empty;
     EXPECT_NE(empty.find("\"exitCode\": 3,\n"), String::npos) << empty;
