@@ -7,6 +7,7 @@
 
 #include "check/FakePop3Server.h"
 #include "check/Pop3Check.h"
+#include "check/ReportFormat.h"
 #include "pop3/SecretCheck.h"
 #include "support/ScriptedPeer.h"
 #include "support/TlsServer.h"
@@ -93,6 +94,10 @@ protected:
             EXPECT_FALSE(ShowsSecret(result.Detail, {kPassWord})) << result.Detail;
             for (const String& line : result.Evidence) EXPECT_FALSE(ShowsSecret(line, {kPassWord})) << line;
         }
+        // Nor in any form the report takes.
+        for (const String& form : {ReportJson(report), ReportHtml(report), ReportNagios(report, TUnreachable::Critical),
+                                   ReportPrometheus(report)})
+            EXPECT_FALSE(ShowsSecret(form, {kPassWord})) << form;
     }
 
     TComponent owner{nullptr};
