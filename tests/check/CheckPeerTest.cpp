@@ -167,6 +167,17 @@ TEST_F(CheckPeerTest, EachFaultFailsItsOwnCheckAndNoOther)
         row.Fault(faults);
         const TCheckReport report = RunOn(faults);
         EXPECT_EQ(NamesWith(report, TCheckVerdict::Fail), Names{row.Fails.Name});
+        // A monitoring system reads the same failure in each format.
+        const String check = String(row.Fails.Group) + ": " + row.Fails.Name;
+        const String plugin = ReportNagios(report, TUnreachable::Critical);
+        EXPECT_EQ(plugin.rfind("POP3 CRITICAL - " + check, 0), 0u) << plugin;
+        EXPECT_NE(plugin.find("\nFAIL " + check), String::npos) << plugin;
+        EXPECT_EQ(NagiosState(report, TUnreachable::Critical), 2);
+        const String metrics = ReportPrometheus(report);
+        EXPECT_NE(metrics.find(",group=\"" + String(row.Fails.Group) + "\",check=\"" + row.Fails.Name +
+                               "\",verdict=\"fail\"} 1\n"),
+                  String::npos);
+        EXPECT_NE(metrics.find(",verdict=\"fail\"} 1\n", metrics.find("pop3check_checks{")), String::npos);
     }
 }
 
