@@ -9,7 +9,7 @@
 #include "app/PopTst1.h"
 #include "app/Settings.h"
 #include "app/Transcript.h"
-#include "app/WholeFile.h"
+#include "classlib/WholeFile.h"
 #include "check/Pop3Check.h"
 #include "check/ReportFormat.h"
 #include "classlib/Edit.h"

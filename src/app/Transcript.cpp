@@ -1,6 +1,6 @@
 #include "app/Transcript.h"
 
-#include "app/WholeFile.h"
+#include "classlib/WholeFile.h"
 
 namespace Transcript {
 

@@ -25,6 +25,7 @@ const TCheckDef Pipelining{"CAPA", "PIPELINING answered in order", "RFC 2449 sec
 const TCheckDef Expire{"CAPA", "EXPIRE", "RFC 2449 section 6.7"};
 const TCheckDef UidlClaim{"CAPA", "UIDL as CAPA claims", "RFC 2449 section 6.8"};
 
+const TCheckDef StatAnswered{"Mailbox", "STAT answered", "RFC 1939 section 5"};
 const TCheckDef StatAgrees{"Mailbox", "STAT agrees with the listing's count and sum", "RFC 1939 section 5"};
 const TCheckDef ListAgrees{"Mailbox", "LIST n agrees with the listing", "RFC 1939 section 5"};
 const TCheckDef UidlUnique{"Mailbox", "UIDL ids unique", "RFC 1939 section 7"};
@@ -48,6 +49,7 @@ const TCheckDef QuitCloses{"Errors", "QUIT answers and closes", "RFC 1939 sectio
 const TCheckDef ConnectTime{"Timings", "Connect", ""};
 const TCheckDef HandshakeTime{"Timings", "TLS handshake", ""};
 const TCheckDef LogInTime{"Timings", "Log-in", ""};
+const TCheckDef TotalTime{"Timings", "Connect to STAT answered, within the thresholds", ""};
 const TCheckDef RoundTrips{"Timings", "Round trip of each command", ""};
 const TCheckDef RetrThroughput{"Timings", "RETR throughput of the largest message", ""};
 
@@ -55,12 +57,19 @@ const TCheckDef* const All[] = {
     &Greeting, &TimeStamp, &LogIn,
     &StlsOffered, &Pop3sReachable, &PlainPassword, &Protocol, &CertificateName, &Chain, &Expiry, &KeyAndSignature,
     &CapaWellFormed, &TopClaim, &UserClaim, &SaslClaim, &RespCodes, &LoginDelay, &Pipelining, &Expire, &UidlClaim,
-    &StatAgrees, &ListAgrees, &UidlUnique, &UidlWellFormed, &UidlSecondSession, &TopHeaderOnly, &RetrSizes,
+    &StatAnswered, &StatAgrees, &ListAgrees, &UidlUnique, &UidlWellFormed, &UidlSecondSession, &TopHeaderOnly, &RetrSizes,
     &DotStuffing, &LongLines,
     &UnknownCommand, &BeforeLogIn, &SecondPass, &ListMissing, &RetrDeleted, &RsetRestores, &DroppedSession,
     &QuitCloses,
-    &ConnectTime, &HandshakeTime, &LogInTime, &RoundTrips, &RetrThroughput,
+    &ConnectTime, &HandshakeTime, &LogInTime, &TotalTime, &RoundTrips, &RetrThroughput,
 };
 const size_t Count = sizeof All / sizeof All[0];
+
+// pop3s reachable is reported by the connection when it was asked for.
+const TCheckDef* const Quick[] = {
+    &Greeting, &TimeStamp, &LogIn, &Protocol, &CertificateName, &Chain, &Expiry, &KeyAndSignature,
+    &StatAnswered, &QuitCloses, &ConnectTime, &HandshakeTime, &LogInTime, &TotalTime,
+};
+const size_t QuickCount = sizeof Quick / sizeof Quick[0];
 
 }  // namespace Checks

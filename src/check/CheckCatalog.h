@@ -17,14 +17,17 @@ extern const TCheckDef StlsOffered, Pop3sReachable, PlainPassword, Protocol, Cer
     KeyAndSignature;
 extern const TCheckDef CapaWellFormed, TopClaim, UidlClaim, UserClaim, SaslClaim, RespCodes, Pipelining, Expire,
     LoginDelay;
-extern const TCheckDef StatAgrees, ListAgrees, UidlUnique, UidlWellFormed, UidlSecondSession, TopHeaderOnly,
+extern const TCheckDef StatAnswered, StatAgrees, ListAgrees, UidlUnique, UidlWellFormed, UidlSecondSession, TopHeaderOnly,
     RetrSizes, DotStuffing, LongLines;
 extern const TCheckDef UnknownCommand, BeforeLogIn, SecondPass, ListMissing, RetrDeleted, RsetRestores, DroppedSession,
     QuitCloses;
-extern const TCheckDef ConnectTime, HandshakeTime, LogInTime, RoundTrips, RetrThroughput;
+extern const TCheckDef ConnectTime, HandshakeTime, LogInTime, TotalTime, RoundTrips, RetrThroughput;
 
 // All of them, in the report's order.
 extern const TCheckDef* const All[];
 extern const size_t Count;
+// Those of the quick profile: one session's connection, TLS, log-in, STAT and QUIT.
+extern const TCheckDef* const Quick[];
+extern const size_t QuickCount;
 
 }  // namespace Checks

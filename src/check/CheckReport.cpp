@@ -13,6 +13,13 @@ String CheckVerdictText(TCheckVerdict Verdict)
     return "SKIP";
 }
 
+TCheckVerdict JudgeTotalTime(double Seconds, const TCheckThresholds& Thresholds)
+{
+    if (Thresholds.TotalCrit > 0 && Seconds > Thresholds.TotalCrit) return TCheckVerdict::Fail;
+    if (Thresholds.TotalWarn > 0 && Seconds > Thresholds.TotalWarn) return TCheckVerdict::Warn;
+    return TCheckVerdict::Pass;
+}
+
 TCheckVerdict TCheckReport::Worst() const
 {
     TCheckVerdict worst = TCheckVerdict::Skip;

@@ -1,20 +1,27 @@
 // The connection: the greeting, its time stamp, and why a session could not start.
+#include <algorithm>
+
 #include "check/Pop3Check.h"
-#include "classlib/Stopwatch.h"
 #include "pop3/Pop3Text.h"
 
 void TPop3Check::CheckConnection(TPop3Client& Session)
 {
     const size_t mark = Mark();
-    const TStopwatch clock;
+    FFacts.FirstSession.Start();
     FFacts.Greeted = Session.Connect();
-    const double elapsed = clock.ElapsedMs();
+    const double elapsed = FFacts.FirstSession.ElapsedMs();
     FFacts.ConnectTime = Session.ConnectTime();
     FFacts.HandshakeTime = Session.TlsHandshakeTime();
     FFacts.Tls = Session.TlsFacts();
     FFacts.TlsEvidence = EvidenceSince(mark);
     if (FFacts.Greeted) {
         FReport.Reachable = true;
+        // pop3s counts its handshake into the connection's time, STLS into the session's start.
+        const double handshake = std::max(FFacts.HandshakeTime, 0.0);
+        const double tcp = FFacts.ConnectTime - (FAccount.Security == pop3Tls ? handshake : 0);
+        FReport.Phases.Connect = tcp / 1000;
+        if (FFacts.HandshakeTime >= 0) FReport.Phases.Tls = handshake / 1000;
+        FReport.Phases.Greeting = (elapsed - tcp - handshake) / 1000;
         Add(Checks::Greeting, TCheckVerdict::Pass, Session.LastResponse().substr(0, 3) + " after " +
                                                        Pop3Text::DurationText(elapsed), mark);
         const bool stamp = !Session.TimeStamp().empty();

@@ -5,6 +5,7 @@
 
 #include "check/MailboxScan.h"
 #include "check/Pop3Check.h"
+#include "pop3/Pop3Text.h"
 
 namespace {
 
@@ -38,6 +39,32 @@ bool TPop3Check::Listing(TPop3Client& Session, const String& Command, std::vecto
     return false;
 }
 
+void TPop3Check::CheckStat(TPop3Client& Session)
+{
+    const size_t mark = Mark();
+    const TStopwatch clock;
+    const bool answered = Session.Stat();
+    const double elapsed = clock.ElapsedMs();
+    if (!answered) {
+        Add(Checks::StatAnswered, TCheckVerdict::Fail, FailureOf(Session), mark);
+        return Skip({&Checks::TotalTime}, "STAT failed");
+    }
+    FFacts.StatCount = Session.MsgCount();
+    FFacts.StatSize = Session.MsgSize();
+    FReport.Phases.Stat = elapsed / 1000;
+    FReport.Phases.Total = FFacts.FirstSession.ElapsedMs() / 1000;
+    Add(Checks::StatAnswered, TCheckVerdict::Pass,
+        IntToStr(FFacts.StatCount) + " messages, " + IntToStr(FFacts.StatSize) + " octets", mark);
+    const double total = FReport.Phases.Total;
+    String limits;
+    if (FThresholds.TotalWarn > 0) limits += "warning over " + Pop3Text::DurationText(FThresholds.TotalWarn * 1000);
+    if (FThresholds.TotalCrit > 0)
+        limits += (limits.empty() ? "" : ", ") + String("critical over ") +
+                  Pop3Text::DurationText(FThresholds.TotalCrit * 1000);
+    Add(Checks::TotalTime, JudgeTotalTime(total, FThresholds),
+        Pop3Text::DurationText(total * 1000) + (limits.empty() ? "" : " (" + limits + ")"), mark);
+}
+
 String TPop3Check::NoMessages() const
 {
     if (!FFacts.ListingRead) return "LIST failed";
@@ -48,14 +75,10 @@ void TPop3Check::CheckMailbox(TPop3Client& Session)
 {
     size_t mark = Mark();
     std::vector<String> lines;
-    String stat;
-    if (Session.Stat()) {
-        FFacts.StatCount = Session.MsgCount();
-        FFacts.StatSize = Session.MsgSize();
-        stat = "STAT " + IntToStr(FFacts.StatCount) + " " + IntToStr(FFacts.StatSize);
-    } else {
-        stat = "STAT failed: " + FailureOf(Session);
-    }
+    CheckStat(Session);
+    const String stat = FFacts.StatCount >= 0
+                            ? "STAT " + IntToStr(FFacts.StatCount) + " " + IntToStr(FFacts.StatSize)
+                            : "STAT failed";
     String problem;
     const bool answered = Listing(Session, "LIST", lines, problem);
     FFacts.ListingRead = answered && CheckText::ParseListing(lines, FFacts.Listing);
@@ -75,9 +98,10 @@ void TPop3Check::CheckMailbox(TPop3Client& Session)
     if (FFacts.ListingRead)
         listing = "the listing " + IntToStr(count) +
                   (past ? " messages whose sizes add up past " + IntToStr(INT64_MAX) : " " + IntToStr(sum));
-    const bool agrees = FFacts.StatCount >= 0 && FFacts.ListingRead && !past && count == FFacts.StatCount &&
-                        sum == FFacts.StatSize;
-    Add(Checks::StatAgrees, agrees ? TCheckVerdict::Pass : TCheckVerdict::Fail, stat + ", " + listing, mark);
+    const bool agrees = FFacts.ListingRead && !past && count == FFacts.StatCount && sum == FFacts.StatSize;
+    // A STAT refused is STAT answered's failure: nothing to compare.
+    if (FFacts.StatCount < 0) Add(Checks::StatAgrees, TCheckVerdict::Skip, stat + ", " + listing, mark);
+    else Add(Checks::StatAgrees, agrees ? TCheckVerdict::Pass : TCheckVerdict::Fail, stat + ", " + listing, mark);
 
     mark = Mark();
     if (!NoMessages().empty()) {

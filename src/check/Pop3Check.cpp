@@ -170,12 +170,24 @@ TCheckReport TPop3Check::Run()
     FSkipWhy = "not reached";
     FReport.Server = FServer.empty() ? FAccount.Host : FServer;
     FReport.StartedAt = LocalTimeText();
+    FReport.Thresholds = FThresholds;
+    FReport.Quick = FProfile == TCheckProfile::Quick;
     FCutOff = FBudget > 0 ? GetTickCount64() + static_cast<uint64_t>(FBudget) * 1000 : 0;
     // One session at a time: the first one ends before any other begins. Past the budget each
     // session's waits end at once; the steps left are not begun.
     std::unique_ptr<TPop3Client> session = NewSession(FAccount.Security);
     CheckConnection(*session);
-    if (FFacts.Greeted) {
+    if (FProfile == TCheckProfile::Quick) {
+        // Nothing but what the session needs: no CAPA, no second session.
+        if (FFacts.Greeted) {
+            CheckTlsFacts();
+            if (!FLogIn)
+                FSkipWhy = "no log-in asked for";
+            else if (!OutOfTime() && CheckLogIn(*session))
+                CheckStat(*session);
+            CheckQuit(*session);
+        }
+    } else if (FFacts.Greeted) {
         CheckCapa(*session);
         // Both need no credentials: an unknown command is refused in every state.
         ExpectError(*session, Checks::BeforeLogIn, "STAT");
@@ -199,7 +211,7 @@ TCheckReport TPop3Check::Run()
     return FReport;
 }
 
-void TPop3Check::CheckLoggedIn(TPop3Client& Session)
+bool TPop3Check::CheckLogIn(TPop3Client& Session)
 {
     const size_t mark = Mark();
     const TStopwatch clock;
@@ -209,9 +221,17 @@ void TPop3Check::CheckLoggedIn(TPop3Client& Session)
         NoteRefusal(Session);
         Add(Checks::LogIn, TCheckVerdict::Fail, FailureOf(Session), mark);
         FSkipWhy = "the log-in failed";
-        return;
+        return false;
     }
+    FReport.Phases.LogIn = FFacts.LogInTime / 1000;
     Add(Checks::LogIn, TCheckVerdict::Pass, Pop3LogInMethodText(FAccount.LogInMethod), mark);
+    Add(Checks::LogInTime, TCheckVerdict::Pass, Pop3Text::DurationText(FFacts.LogInTime), mark);
+    return true;
+}
+
+void TPop3Check::CheckLoggedIn(TPop3Client& Session)
+{
+    if (!CheckLogIn(Session)) return;
     CheckMailbox(Session);
     CheckPipelining(Session);
     CheckScan(Session);
@@ -222,9 +242,12 @@ void TPop3Check::CheckLoggedIn(TPop3Client& Session)
 void TPop3Check::Complete()
 {
     const String why = FReport.CutShort ? "the time budget ran out" : FSkipWhy;
-    for (size_t i = 0; i < Checks::Count; ++i)
-        if (std::find(FOf.begin(), FOf.end(), Checks::All[i]) == FOf.end())
-            Record(*Checks::All[i], TCheckVerdict::Skip, why, {}, "");
+    const bool quick = FProfile == TCheckProfile::Quick;
+    const TCheckDef* const* profile = quick ? Checks::Quick : Checks::All;
+    const size_t count = quick ? Checks::QuickCount : Checks::Count;
+    for (size_t i = 0; i < count; ++i)
+        if (std::find(FOf.begin(), FOf.end(), profile[i]) == FOf.end())
+            Record(*profile[i], TCheckVerdict::Skip, why, {}, "");
     // The report in the catalog's order, several results of one check in the order found.
     std::vector<size_t> order(FReport.Results.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;

@@ -11,10 +11,15 @@
 #include "check/CheckCatalog.h"
 #include "check/CheckReport.h"
 #include "check/CheckText.h"
+#include "classlib/Stopwatch.h"
 #include "pop3/Pop3Account.h"
 #include "pop3/Pop3Cli.h"
 
 class TWait;
+
+// What a run checks: everything (Full), or for a monitoring system's every minute one short
+// session (Quick): connect, greeting, TLS and its certificate, log-in, STAT, QUIT.
+enum class TCheckProfile : uint8_t { Full, Quick };
 
 class TPop3Check : public TComponent {
 public:
@@ -42,6 +47,11 @@ public:
     // reached are skipped and the report is marked cut short.
     int32_t Budget() const { return FBudget; }
     void SetBudget(int32_t value) { FBudget = value; }
+    TCheckProfile Profile() const { return FProfile; }
+    void SetProfile(TCheckProfile value) { FProfile = value; }
+    // Where the total time and the certificate's days turn the report's verdicts WARN and FAIL.
+    const TCheckThresholds& Thresholds() const { return FThresholds; }
+    void SetThresholds(const TCheckThresholds& value) { FThresholds = value; }
     // The name the report gives the server ("pop3s://host:995").
     const String& Server() const { return FServer; }
     void SetServer(const String& value) { FServer = value; }
@@ -49,7 +59,7 @@ public:
     // Each result as it is found, and the lines exchanged, for a live transcript.
     TPop3Display OnDisplay;
 
-    // Runs every check; never changes the mailbox.
+    // Runs the profile's checks; never changes the mailbox.
     TCheckReport Run();
 
     // A client set up as the properties say, its lines going where the check's go. Its owner is
@@ -74,6 +84,7 @@ private:
         bool UidlsRead = false;       // UIDL answered, every line a UIDL line, one at least
         TUidlListing Uidls;
         double ConnectTime = -1, HandshakeTime = -1, LogInTime = -1;
+        TStopwatch FirstSession;  // from the first session's connect
         TTlsFacts Tls;         // of the first session over TLS: the first one, or the STLS probe
         std::vector<String> TlsEvidence;  // the lines of that session's connection
         bool Dropped = false;  // a session with a message marked was dropped without QUIT
@@ -115,7 +126,11 @@ private:
     void CheckCapa(TPop3Client& Session);
     void CheckTls();
     void CheckTlsFacts();
+    // The log-in of the first session and its time; false when it failed.
+    bool CheckLogIn(TPop3Client& Session);
     void CheckLoggedIn(TPop3Client& Session);
+    // STAT, its time and the total time against the thresholds.
+    void CheckStat(TPop3Client& Session);
     void CheckMailbox(TPop3Client& Session);
     void CheckUidl(TPop3Client& Session);
     void CheckTop(TPop3Client& Session);
@@ -154,6 +169,8 @@ private:
     bool FLogIn = true;
     String FServer;
     TPop3Limits FLimits = ListingLimits();
+    TCheckProfile FProfile = TCheckProfile::Full;
+    TCheckThresholds FThresholds;
     int32_t FBudget = 300;
     uint64_t FCutOff = 0;  // GetTickCount64() when the budget runs out; 0: none
 

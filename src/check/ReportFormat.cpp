@@ -19,6 +19,13 @@ String ReportSummary(const TCheckReport& Report)
            (Report.CutShort ? "; cut short: the time budget ran out" : "") + exitCode;
 }
 
+String DecimalText(double Value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.6f", Value);
+    return text;
+}
+
 TTextPiece TextPieceAt(const String& Text, size_t At)
 {
     const auto byte = [&](size_t i) { return static_cast<unsigned char>(Text[i]); };

@@ -19,10 +19,27 @@ String ReportJson(const TCheckReport& Report);
 // evidence folded beneath it.
 String ReportHtml(const TCheckReport& Report);
 
+// Whether a server that cannot be reached is CRITICAL or UNKNOWN to a monitoring plugin.
+enum class TUnreachable : uint8_t { Critical, Unknown };
+// The monitoring plugins' state of the report: 0 OK, 1 WARNING, 2 CRITICAL, 3 UNKNOWN; the
+// report's exit code but for a server that cannot be reached.
+int NagiosState(const TCheckReport& Report, TUnreachable Unreachable);
+// The monitoring plugins' output: "POP3 OK - <reason> | <performance data>", then each check that
+// did not pass on a line of its own. No line break, "|" or unsafe character of a server's text
+// reaches it unescaped (PluginText).
+String ReportNagios(const TCheckReport& Report, TUnreachable Unreachable);
+String PluginText(const String& Text);
+// Prometheus' text exposition format, every series labelled with the target.
+String ReportPrometheus(const TCheckReport& Report);
+// A label value in double quotes, escaped as the exposition format requires.
+String PrometheusLabel(const String& Value);
+
 // "12 checks: 9 passed, 1 warning, 1 failed, 1 skipped; exit code 1" ("...; cut short: the time
 // budget ran out; exit code 1" when it was), or for a server that could not be reached "the
 // server cannot be reached; exit code 3".
 String ReportSummary(const TCheckReport& Report);
+// A number with six decimals and never in scientific notation, as monitoring systems read it.
+String DecimalText(double Value);
 // One piece of a server's text as the forms walk it: a UTF-8 character, or a byte that is none
 // (an encoding error, or a stray byte of a server's 8-bit text).
 struct TTextPiece {

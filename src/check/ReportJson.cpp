@@ -26,6 +26,33 @@ String Quoted(const String& Text)
     return out + "\"";
 }
 
+// Seconds, or null for a step not reached.
+String Seconds(double Value)
+{
+    return Value >= 0 ? DecimalText(Value) : String("null");
+}
+
+// What monitoring reads: each step's time, the thresholds, and the handshake's facts.
+String Measures(const TCheckReport& Report)
+{
+    const TCheckPhases& p = Report.Phases;
+    const TCheckThresholds& t = Report.Thresholds;
+    const auto limit = [](double Value) { return Value > 0 ? DecimalText(Value) : String("null"); };
+    String json = ",\n  \"profile\": " + Quoted(Report.Quick ? "quick" : "full") +
+                  ",\n  \"phases\": {\"connect\": " + Seconds(p.Connect) + ", \"tls\": " + Seconds(p.Tls) +
+                  ", \"greeting\": " + Seconds(p.Greeting) + ", \"login\": " + Seconds(p.LogIn) +
+                  ", \"stat\": " + Seconds(p.Stat) + ", \"total\": " + Seconds(p.Total) + "}" +
+                  ",\n  \"thresholds\": {\"totalWarning\": " + limit(t.TotalWarn) + ", \"totalCritical\": " +
+                  limit(t.TotalCrit) + ", \"certificateWarningDays\": " + IntToStr(t.CertificateWarnDays) +
+                  ", \"certificateCriticalDays\": " + IntToStr(t.CertificateCritDays) + "}";
+    if (Report.Tls)
+        json += ",\n  \"tls\": {\"protocol\": " + Quoted(Report.TlsProtocol) + ", \"cipher\": " +
+                Quoted(Report.TlsCipher) + ", \"certificateDays\": " + IntToStr(Report.CertificateDays) +
+                ", \"certificateExpiry\": " + IntToStr(static_cast<long long>(Report.CertificateExpiry)) + "}";
+    if (Report.RetrBytesPerSecond >= 0) json += ",\n  \"retrBytesPerSecond\": " + DecimalText(Report.RetrBytesPerSecond);
+    return json;
+}
+
 }  // namespace
 
 String ReportJson(const TCheckReport& Report)
@@ -34,7 +61,7 @@ String ReportJson(const TCheckReport& Report)
                   ",\n  \"reachable\": " + (Report.Reachable ? "true" : "false") +
                   ",\n  \"cutShort\": " + (Report.CutShort ? "true" : "false") + ",\n  \"verdict\": " +
                   Quoted(CheckVerdictText(Report.Worst())) + ",\n  \"exitCode\": " + IntToStr(Report.ExitCode()) +
-                  ",\n  \"summary\": " + Quoted(ReportSummary(Report)) + ",\n  \"results\": [";
+                  ",\n  \"summary\": " + Quoted(ReportSummary(Report)) + Measures(Report) + ",\n  \"results\": [";
     const char* separator = "\n";
     for (const TCheckResult& result : Report.Results) {
         json += separator;

@@ -22,7 +22,6 @@ String Throughput(int64_t Octets, double Ms)
 void TPop3Check::CheckTimings(TPop3Client& Session)
 {
     size_t mark = Mark();
-    Add(Checks::LogInTime, TCheckVerdict::Pass, Pop3Text::DurationText(FFacts.LogInTime), mark);
     if (Ended(Session, {&Checks::RoundTrips, &Checks::RetrThroughput})) return;
     String trips, unanswered;
     for (const char* command : {"NOOP", "STAT", "LIST 1", "UIDL 1"}) {
@@ -44,6 +43,7 @@ void TPop3Check::CheckTimings(TPop3Client& Session)
     const bool retrieved = Session.MultiLineOctets("RETR " + IntToStr(largest.Number), octets,
                                                    RetrBound(largest.Size, Session.Limits().Octets));
     const double elapsed = clock.ElapsedMs();
+    if (retrieved && elapsed > 0) FReport.RetrBytesPerSecond = static_cast<double>(octets.size()) / (elapsed / 1000);
     Add(Checks::RetrThroughput, retrieved ? TCheckVerdict::Pass : TCheckVerdict::Fail,
         retrieved ? "message " + IntToStr(largest.Number) + ": " +
                         Throughput(static_cast<int64_t>(octets.size()), elapsed)

@@ -16,9 +16,6 @@ bool OffersPasswordInPlainText(const std::vector<String>& Capabilities)
     return user || std::any_of(sasl.begin(), sasl.end(), [](const String& name) { return SaslShowsPassword(name); });
 }
 
-// Time enough to renew a certificate before clients refuse it.
-const int ExpiryWarningDays = 21;
-
 }  // namespace
 
 void TPop3Check::CheckTls()
@@ -78,12 +75,17 @@ void TPop3Check::CheckTlsFacts()
         return Skip({&Checks::Protocol, &Checks::CertificateName, &Checks::Chain, &Checks::Expiry,
                      &Checks::KeyAndSignature},
                     "no TLS session");
+    FReport.Tls = true;
+    FReport.TlsProtocol = FFacts.Tls.Protocol;
+    FReport.TlsCipher = FFacts.Tls.Cipher;
+    FReport.CertificateDays = FFacts.Tls.DaysToExpiry;
+    FReport.CertificateExpiry = FFacts.Tls.NotAfter;
     // The evidence of them all: the lines of the connection that made the handshake.
-    for (const TTlsVerdict& judged : JudgeTls(FFacts.Tls))
+    for (const TTlsVerdict& judged : JudgeTls(FFacts.Tls, FThresholds))
         Add(*judged.Check, judged.Verdict, judged.Detail, FFacts.TlsEvidence);
 }
 
-std::vector<TTlsVerdict> JudgeTls(const TTlsFacts& Tls)
+std::vector<TTlsVerdict> JudgeTls(const TTlsFacts& Tls, const TCheckThresholds& Thresholds)
 {
     using TProblem = TCertificateProblem;
     const TProblem problem = Tls.CertificateProblem;
@@ -92,9 +94,10 @@ std::vector<TTlsVerdict> JudgeTls(const TTlsFacts& Tls)
     const bool name = problem != TProblem::NotForName;
     // A refusal for the name or for an expired date is judged by the checks of those.
     const bool chainRefused = problem != TProblem::None && problem != TProblem::NotForName && problem != TProblem::Expired;
-    const TCheckVerdict expiry = Tls.DaysToExpiry < 0 ? TCheckVerdict::Fail
-                                 : Tls.DaysToExpiry < ExpiryWarningDays ? TCheckVerdict::Warn
-                                                                        : TCheckVerdict::Pass;
+    const int days = Tls.DaysToExpiry;
+    const TCheckVerdict expiry = days < 0 || days < Thresholds.CertificateCritDays ? TCheckVerdict::Fail
+                                 : days < Thresholds.CertificateWarnDays           ? TCheckVerdict::Warn
+                                                                                   : TCheckVerdict::Pass;
     const bool weak = (Tls.KeyAlgorithm == "RSA" && Tls.KeyBits < 2048) ||
                       Tls.SignatureAlgorithm.find("sha1") != String::npos ||
                       Tls.SignatureAlgorithm.find("md5") != String::npos;

@@ -15,5 +15,5 @@ struct TTlsVerdict {
 };
 
 // Protocol, CertificateName, Chain, Expiry and KeyAndSignature, in that order, for an
-// established session.
-std::vector<TTlsVerdict> JudgeTls(const TTlsFacts& Tls);
+// established session; the expiry judged by the thresholds' days.
+std::vector<TTlsVerdict> JudgeTls(const TTlsFacts& Tls, const TCheckThresholds& Thresholds = {});

@@ -15,15 +15,23 @@ String Narrow(const wchar_t* text)
     return out;
 }
 
+double Ticks(const FILETIME& Time)
+{
+    return static_cast<double>((static_cast<uint64_t>(Time.dwHighDateTime) << 32) | Time.dwLowDateTime);
+}
+
 int DaysToExpiry(PCCERT_CONTEXT Certificate)
 {
     FILETIME now = {};
     GetSystemTimeAsFileTime(&now);
-    const auto ticks = [](const FILETIME& t) {
-        return static_cast<double>((static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
-    };
     const double perDay = 24.0 * 3600 * 10000000;
-    return static_cast<int>(std::floor((ticks(Certificate->pCertInfo->NotAfter) - ticks(now)) / perDay));
+    return static_cast<int>(std::floor((Ticks(Certificate->pCertInfo->NotAfter) - Ticks(now)) / perDay));
+}
+
+// A FILETIME counts 100 ns from 1601; Unix time seconds from 1970.
+int64_t UnixSeconds(const FILETIME& Time)
+{
+    return static_cast<int64_t>(std::floor((Ticks(Time) - 116444736000000000.0) / 10000000));
 }
 
 // An elliptic curve's key is as long as its curve; the platform gives the length of RSA keys.
@@ -75,6 +83,7 @@ TTlsFacts TlsFactsOf(const TTlsSession& Session)
     facts.Cipher = Session.CipherText();
     if (PCCERT_CONTEXT certificate = Session.PeerCertificate()) {
         facts.DaysToExpiry = DaysToExpiry(certificate);
+        facts.NotAfter = UnixSeconds(certificate->pCertInfo->NotAfter);
         facts.KeyBits = KeyBits(certificate);
         facts.KeyAlgorithm = KeyAlgorithm(certificate);
         facts.SignatureAlgorithm = SignatureAlgorithm(certificate);

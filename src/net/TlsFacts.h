@@ -2,6 +2,8 @@
 // than talk to it: protocol and cipher, and the server's certificate as the client found it.
 #pragma once
 
+#include <cstdint>
+
 #include "classlib/SysUtils.h"
 
 class TTlsSession;
@@ -19,6 +21,7 @@ struct TTlsFacts {
     TCertificateProblem CertificateProblem = TCertificateProblem::None;
     bool ChainComplete = false; // the chain reaches a root without certificates missing
     int DaysToExpiry = 0;       // whole days left; below 0 once expired
+    int64_t NotAfter = 0;       // the certificate's end, in seconds since 1970 (UTC)
     int KeyBits = 0;
     String KeyAlgorithm;        // "RSA", "ECDSA", or the key's OID
     String SignatureAlgorithm;  // "sha256RSA", "sha1RSA", "sha256ECDSA", ... or the OID

@@ -1,18 +1,30 @@
 #include "pop3check/CheckArguments.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 const char* const CheckUsage =
     "usage: pop3check pop3s://host[:port] --user NAME [--password-file FILE] [--auth MECH]\n"
     "                 [--authzid NAME] [--cafile FILE] [--timeout S] [--budget S] [--no-login]\n"
-    "                 [--json]\n"
+    "                 [--checks full|quick] [--format text|json|nagios|prometheus] [--json]\n"
+    "                 [-w|--warning S] [-c|--critical S] [--certificate-days WARN[,CRIT]]\n"
+    "                 [--unreachable critical|unknown] [--output FILE]\n"
     "  pop3://host[:port] for plain text (the checks try STLS). The password comes from the\n"
     "  first line of FILE (64 KiB at most), or is asked for when standard input is a terminal.\n"
     "  MECH is USER/PASS (the default), APOP, PLAIN, LOGIN, CRAM-MD5, SCRAM-SHA-1,\n"
     "  SCRAM-SHA-256, XOAUTH2, OAUTHBEARER (FILE then holds the token) or Automatic. --authzid:\n"
     "  the user whose mailbox PLAIN opens as NAME's (a master user's log-in). --timeout: the\n"
     "  seconds each wait may last (15); --budget: the seconds the whole check may last (300),\n"
-    "  after which it reports what it has, cut short. Exit code: 0 every check passed,\n"
-    "  1 warnings or cut short, 2 failures, 3 the server cannot be reached, 64 a bad command\n"
-    "  line or an unreadable or too long password file, 70 an unexpected error.\n";
+    "  after which it reports what it has, cut short. --checks quick: one session for a\n"
+    "  monitoring system's every minute (connect, TLS, log-in, STAT, QUIT). --format nagios: the\n"
+    "  monitoring plugins' status line and performance data; --json is --format json.\n"
+    "  -w/-c: the seconds from the connect to STAT answered that make a WARNING, a CRITICAL;\n"
+    "  --certificate-days: the days to the certificate's expiry under which it is (21,7).\n"
+    "  --unreachable: the plugin's state for a server that cannot be reached (critical).\n"
+    "  --output FILE: the report into FILE, whole or not at all. Exit code: 0 every check\n"
+    "  passed, 1 warnings or cut short, 2 failures, 3 the server cannot be reached (nagios: 2\n"
+    "  unless --unreachable unknown), 64 a bad command line or an unreadable or too long\n"
+    "  password file, 70 an unexpected error.\n";
 
 namespace {
 
@@ -34,6 +46,27 @@ String TakeServer(const String& Typed, TCheckArguments& Out)
     return "";
 }
 
+// Seconds above 0 and at most an hour, as "2" or "0.5".
+bool TakeSeconds(const String& Typed, double& Out)
+{
+    char* end = nullptr;
+    Out = std::strtod(Typed.c_str(), &end);
+    return !Typed.empty() && *end == '\0' && Out > 0 && Out <= 3600;
+}
+
+// "WARN" or "WARN,CRIT", days from 0 to 3650, CRIT not above WARN.
+bool TakeDays(const String& Typed, TCheckThresholds& Out)
+{
+    const size_t comma = Typed.find(',');
+    int warn = 0, crit = 0;
+    if (!TryStrToInt(Typed.substr(0, comma), warn) || warn < 0 || warn > 3650) return false;
+    if (comma == String::npos) crit = std::min(warn, Out.CertificateCritDays);
+    else if (!TryStrToInt(Typed.substr(comma + 1), crit) || crit < 0 || crit > warn) return false;
+    Out.CertificateWarnDays = warn;
+    Out.CertificateCritDays = crit;
+    return true;
+}
+
 }  // namespace
 
 String ParseCheckArguments(const std::vector<String>& Args, TCheckArguments& Out)
@@ -47,11 +80,13 @@ String ParseCheckArguments(const std::vector<String>& Args, TCheckArguments& Out
         } else if (arg == "--no-login") {
             Out.LogIn = false;
         } else if (arg == "--json") {
-            Out.Json = true;
+            Out.Format = TCheckFormat::Json;
         } else if (arg == "--password" || arg == "--pass" || arg == "-p") {
             return "the password is never an argument: use --password-file FILE, or type it when asked";
         } else if (arg == "--user" || arg == "--password-file" || arg == "--auth" || arg == "--authzid" ||
-                   arg == "--cafile" || arg == "--timeout" || arg == "--budget") {
+                   arg == "--cafile" || arg == "--timeout" || arg == "--budget" || arg == "--checks" ||
+                   arg == "--format" || arg == "-w" || arg == "--warning" || arg == "-c" || arg == "--critical" ||
+                   arg == "--certificate-days" || arg == "--unreachable" || arg == "--output") {
             if (i + 1 == Args.size() || Args[i + 1].empty()) return arg + " needs a value";
             const String& given = Args[++i];
             if (arg == "--user") Out.UserName = given;
@@ -63,6 +98,24 @@ String ParseCheckArguments(const std::vector<String>& Args, TCheckArguments& Out
                 return "--timeout takes seconds from 1 to 3600, not " + given;
             else if (arg == "--budget" && (!TryStrToInt(given, Out.Budget) || Out.Budget < 1 || Out.Budget > 86400))
                 return "--budget takes seconds from 1 to 86400, not " + given;
+            else if (arg == "--output") Out.Output = given;
+            else if (arg == "--checks" && given == "full") Out.Profile = TCheckProfile::Full;
+            else if (arg == "--checks" && given == "quick") Out.Profile = TCheckProfile::Quick;
+            else if (arg == "--checks") return "--checks is full or quick, not " + given;
+            else if (arg == "--format" && given == "text") Out.Format = TCheckFormat::Text;
+            else if (arg == "--format" && given == "json") Out.Format = TCheckFormat::Json;
+            else if (arg == "--format" && given == "nagios") Out.Format = TCheckFormat::Nagios;
+            else if (arg == "--format" && given == "prometheus") Out.Format = TCheckFormat::Prometheus;
+            else if (arg == "--format") return "--format is text, json, nagios or prometheus, not " + given;
+            else if (arg == "--unreachable" && given == "critical") Out.Unreachable = TUnreachable::Critical;
+            else if (arg == "--unreachable" && given == "unknown") Out.Unreachable = TUnreachable::Unknown;
+            else if (arg == "--unreachable") return "--unreachable is critical or unknown, not " + given;
+            else if ((arg == "-w" || arg == "--warning") && !TakeSeconds(given, Out.Thresholds.TotalWarn))
+                return arg + " takes seconds above 0 and up to 3600, not " + given;
+            else if ((arg == "-c" || arg == "--critical") && !TakeSeconds(given, Out.Thresholds.TotalCrit))
+                return arg + " takes seconds above 0 and up to 3600, not " + given;
+            else if (arg == "--certificate-days" && !TakeDays(given, Out.Thresholds))
+                return "--certificate-days takes WARN[,CRIT], days from 0 to 3650, CRIT not above WARN, not " + given;
         } else if (arg.rfind("-", 0) == 0) {
             return "unknown option " + arg;
         } else if (haveServer) {

@@ -4,8 +4,12 @@
 
 #include <vector>
 
+#include "check/Pop3Check.h"
+#include "check/ReportFormat.h"
 #include "pop3/Pop3Cli.h"
 #include "pop3/ServerAddress.h"
+
+enum class TCheckFormat : uint8_t { Text, Json, Nagios, Prometheus };
 
 struct TCheckArguments {
     TServerAddress Address;
@@ -18,7 +22,11 @@ struct TCheckArguments {
     int32_t TimeOut = 15;  // seconds per wait
     int32_t Budget = 0;    // seconds for the whole check; 0: not given, the check's own (300)
     bool LogIn = true;
-    bool Json = false;
+    TCheckProfile Profile = TCheckProfile::Full;
+    TCheckFormat Format = TCheckFormat::Text;
+    TCheckThresholds Thresholds;
+    TUnreachable Unreachable = TUnreachable::Critical;  // for the plugin format
+    String Output;  // the file the report goes to, whole or not at all; "": standard output
     bool Help = false;
 };
 

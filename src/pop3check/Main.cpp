@@ -1,15 +1,33 @@
 // pop3check: a POP3 server's conformance and health, checked against the RFCs; the report on
-// standard output as text or JSON, and its verdict as the exit code.
+// standard output or a file as text, JSON, a monitoring plugin's output or Prometheus metrics,
+// and its verdict as the exit code.
 #include <cstdio>
 
 #include "check/Pop3Check.h"
 #include "check/ReportFormat.h"
+#include "classlib/WholeFile.h"
 #include "pop3check/CheckArguments.h"
 #include "pop3check/Password.h"
 #include "pop3check/Unexpected.h"
 #include "wait/Wait.h"
 
 namespace {
+
+// sysexits' EX_CANTCREAT.
+const int CannotWrite = 73;
+
+String ReportIn(TCheckFormat Format, const TCheckReport& Report, TUnreachable Unreachable)
+{
+    switch (Format) {
+    case TCheckFormat::Json: return ReportJson(Report);
+    case TCheckFormat::Nagios: return ReportNagios(Report, Unreachable);
+    case TCheckFormat::Prometheus: return ReportPrometheus(Report);
+    case TCheckFormat::Text: break;
+    }
+    String text;
+    for (const String& line : ReportTextLines(Report)) text += line + "\n";
+    return text;
+}
 
 int Refuse(const String& Problem)
 {
@@ -56,14 +74,17 @@ try {
     check->SetTimeOut(args.TimeOut);
     check->SetLogIn(args.LogIn);
     if (args.Budget) check->SetBudget(args.Budget);
+    check->SetProfile(args.Profile);
+    check->SetThresholds(args.Thresholds);
     const TCheckReport report = check->Run();
-    if (args.Json) {
-        std::fputs(ReportJson(report).c_str(), stdout);
-    } else {
-        for (const String& line : ReportTextLines(report)) std::printf("%s\n", line.c_str());
+    const String text = ReportIn(args.Format, report, args.Unreachable);
+    if (!args.Output.empty() && !WriteWholeFile(text, args.Output)) {
+        std::fprintf(stderr, "pop3check: cannot write the report to %s\n", args.Output.c_str());
+        return CannotWrite;
     }
+    if (args.Output.empty()) std::fputs(text.c_str(), stdout);
     std::fflush(stdout);
-    return report.ExitCode();
+    return args.Format == TCheckFormat::Nagios ? NagiosState(report, args.Unreachable) : report.ExitCode();
 } catch (...) {
     std::fprintf(stderr, "pop3check: unexpected error: %s\n", UnexpectedErrorText().c_str());
     return UnexpectedError;

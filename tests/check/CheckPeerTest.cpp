@@ -7,6 +7,7 @@
 
 #include "check/FakePop3Server.h"
 #include "check/Pop3Check.h"
+#include "check/ReportFormat.h"
 #include "pop3/SecretCheck.h"
 #include "support/ScriptedPeer.h"
 #include "support/TlsServer.h"
@@ -93,6 +94,10 @@ protected:
             EXPECT_FALSE(ShowsSecret(result.Detail, {kPassWord})) << result.Detail;
             for (const String& line : result.Evidence) EXPECT_FALSE(ShowsSecret(line, {kPassWord})) << line;
         }
+        // Nor in any form the report takes.
+        for (const String& form : {ReportJson(report), ReportHtml(report), ReportNagios(report, TUnreachable::Critical),
+                                   ReportPrometheus(report)})
+            EXPECT_FALSE(ShowsSecret(form, {kPassWord})) << form;
     }
 
     TComponent owner{nullptr};
@@ -111,6 +116,29 @@ TEST_F(CheckPeerTest, AWellBehavedServerPassesButForPlainText)
     EXPECT_EQ(NamesWith(report, TCheckVerdict::Fail), Names{});
     EXPECT_EQ(NamesWith(report, TCheckVerdict::Warn), kWellBehavedWarnings);
     EXPECT_EQ(report.ExitCode(), 1);
+}
+
+// A monitoring system's check every minute: one session, nothing sent but what it needs, its
+// steps timed.
+TEST_F(CheckPeerTest, TheQuickProfileSendsExactlyItsCommandsInOneSession)
+{
+    check->SetProfile(TCheckProfile::Quick);
+    std::vector<std::string> received;
+    const TCheckReport report = RunOn({}, &received);
+    EXPECT_EQ(received, (std::vector<std::string>{"USER alice", "PASS s3cret", "STAT", "QUIT"}));
+    EXPECT_EQ(NamesWith(report, TCheckVerdict::Fail), Names{});
+    EXPECT_EQ(NamesWith(report, TCheckVerdict::Warn), Names{});
+    EXPECT_EQ(ResultOf(report, Checks::StatAnswered.Name).Detail.rfind("3 messages, ", 0), 0u);
+    Names reported, quick;
+    for (const TCheckResult& result : report.Results) reported.push_back(result.Name);
+    for (size_t i = 0; i < Checks::QuickCount; ++i) quick.push_back(Checks::Quick[i]->Name);
+    EXPECT_EQ(reported, quick);
+    const TCheckPhases& phases = report.Phases;
+    for (double phase : {phases.Connect, phases.Greeting, phases.LogIn, phases.Stat, phases.Total})
+        EXPECT_GE(phase, 0);
+    EXPECT_LT(phases.Tls, 0);  // no TLS
+    EXPECT_GE(phases.Total, phases.Connect + phases.Greeting + phases.LogIn + phases.Stat - 1e-6);
+    EXPECT_EQ(report.ExitCode(), 0);
 }
 
 TEST_F(CheckPeerTest, EachFaultFailsItsOwnCheckAndNoOther)
@@ -139,6 +167,17 @@ TEST_F(CheckPeerTest, EachFaultFailsItsOwnCheckAndNoOther)
         row.Fault(faults);
         const TCheckReport report = RunOn(faults);
         EXPECT_EQ(NamesWith(report, TCheckVerdict::Fail), Names{row.Fails.Name});
+        // A monitoring system reads the same failure in each format.
+        const String check = String(row.Fails.Group) + ": " + row.Fails.Name;
+        const String plugin = ReportNagios(report, TUnreachable::Critical);
+        EXPECT_EQ(plugin.rfind("POP3 CRITICAL - " + check, 0), 0u) << plugin;
+        EXPECT_NE(plugin.find("\nFAIL " + check), String::npos) << plugin;
+        EXPECT_EQ(NagiosState(report, TUnreachable::Critical), 2);
+        const String metrics = ReportPrometheus(report);
+        EXPECT_NE(metrics.find(",group=\"" + String(row.Fails.Group) + "\",check=\"" + row.Fails.Name +
+                               "\",verdict=\"fail\"} 1\n"),
+                  String::npos);
+        EXPECT_NE(metrics.find(",verdict=\"fail\"} 1\n", metrics.find("pop3check_checks{")), String::npos);
     }
 }
 
@@ -156,7 +195,8 @@ TEST_F(CheckPeerTest, NothingThatRestsOnAFailedStepPasses)
         {"LIST refused", [](TFakeFaults& f) { f.ListRefused = true; }, Checks::StatAgrees,
          {&Checks::ListAgrees, &Checks::TopClaim, &Checks::TopHeaderOnly, &Checks::RetrSizes, &Checks::DotStuffing,
           &Checks::LongLines, &Checks::RetrThroughput}},
-        {"STAT refused", [](TFakeFaults& f) { f.StatRefused = true; }, Checks::StatAgrees, {&Checks::DroppedSession}},
+        {"STAT refused", [](TFakeFaults& f) { f.StatRefused = true; }, Checks::StatAnswered,
+         {&Checks::StatAgrees, &Checks::TotalTime, &Checks::DroppedSession}},
         {"UIDL's listing cut", [](TFakeFaults& f) { f.UidlListingCut = true; }, Checks::UidlClaim,
          {&Checks::UidlUnique, &Checks::UidlWellFormed, &Checks::UidlSecondSession}},
         {"RETR 2 refused", [](TFakeFaults& f) { f.RetrRefused = 2; }, Checks::RetrSizes,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "check/ReportFormat.h"
+#include "check/TlsVerdicts.h"
 
 namespace {
 
@@ -79,6 +80,14 @@ TEST(ReportJson, EveryFieldTheVerdictWordsAndTheExitCode)
 {
     TCheckReport report = SampleReport();
     report.Results.resize(2);
+    report.Phases.Connect = 0.001;
+    report.Phases.Greeting = 0.002;
+    report.Thresholds.TotalWarn = 1.5;
+    report.Tls = true;
+    report.TlsProtocol = "TLS 1.3";
+    report.TlsCipher = "AES \"256\"";
+    report.CertificateDays = 12;
+    report.CertificateExpiry = 1800000000;
     EXPECT_EQ(ReportJson(report),
               "{\n"
               "  \"server\": \"pop3s://localhost:995\",\n"
@@ -88,6 +97,13 @@ TEST(ReportJson, EveryFieldTheVerdictWordsAndTheExitCode)
               "  \"verdict\": \"WARN\",\n"
               "  \"exitCode\": 1,\n"
               "  \"summary\": \"2 checks: 1 passed, 1 warning, 0 failed, 0 skipped; exit code 1\",\n"
+              "  \"profile\": \"full\",\n"
+              "  \"phases\": {\"connect\": 0.001000, \"tls\": null, \"greeting\": 0.002000, \"login\": null, "
+              "\"stat\": null, \"total\": null},\n"
+              "  \"thresholds\": {\"totalWarning\": 1.500000, \"totalCritical\": null, \"certificateWarningDays\": 21, "
+              "\"certificateCriticalDays\": 7},\n"
+              "  \"tls\": {\"protocol\": \"TLS 1.3\", \"cipher\": \"AES \\\"256\\\"\", \"certificateDays\": 12, "
+              "\"certificateExpiry\": 1800000000},\n"
               "  \"results\": [\n"
               "    {\"group\": \"Connection\", \"name\": \"Greeting in time and positive\", \"verdict\": \"PASS\", "
               "\"detail\": \"+OK in 1.2 ms\", \"rfc\": \"RFC 1939 section 4\", \"evidence\": [\"< +OK Dovecot ready.\"]},\n"
@@ -97,6 +113,7 @@ TEST(ReportJson, EveryFieldTheVerdictWordsAndTheExitCode)
               "}\n");
     report.Results.clear();
     report.Reachable = false;
+    report.Tls = false;
     const String empty = ReportJson(report);
     EXPECT_NE(empty.find("\"reachable\": false,\n"), String::npos) << empty;
     EXPECT_NE(empty.find("\"exitCode\": 3,\n"), String::npos) << empty;
@@ -227,6 +244,169 @@ TEST(ReportHtml, ServerTextIsTextNeverMarkup)
         EXPECT_EQ(page.find("<img"), String::npos);
         EXPECT_EQ(page.find("<script"), String::npos);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A report as a monitoring plugin states it, from results judged by the thresholds.
+struct TPluginCase {
+    TCheckVerdict total, expiry;
+    bool reachable;
+    TUnreachable unreachable;
+    const char* state;
+    int exitCode;
+};
+
+TCheckReport JudgedReport(TCheckVerdict Total, TCheckVerdict Expiry, bool Reachable)
+{
+    TCheckReport report;
+    report.Server = "pop3s://localhost:995";
+    report.Reachable = Reachable;
+    report.Quick = true;
+    if (!Reachable) {
+        report.Results = {{"Connection", "Greeting in time and positive", TCheckVerdict::Fail,
+                           "-ERR Can't connect to host 'localhost'", "", {}}};
+        return report;
+    }
+    report.Tls = true;
+    report.CertificateDays = 30;
+    report.Phases = {0.001, 0.02, 0.003, 0.004, 0.0005, 0.03};
+    report.Results = {{"TLS", "Days to the certificate's expiry", Expiry, "30 days", "", {}},
+                      {"Timings", "Connect to STAT answered, within the thresholds", Total, "30 ms", "", {}}};
+    return report;
+}
+
+TEST(ReportNagios, TheThresholdsMakeTheStateAndTheExitCode)
+{
+    TCheckThresholds limits;
+    limits.TotalWarn = 1;
+    limits.TotalCrit = 2;
+    limits.CertificateWarnDays = 21;
+    limits.CertificateCritDays = 7;
+    struct TTimeCase {
+        double seconds;
+        TCheckVerdict verdict;
+    };
+    const TCheckVerdict P = TCheckVerdict::Pass, W = TCheckVerdict::Warn, F = TCheckVerdict::Fail;
+    for (const TTimeCase& c : {TTimeCase{0.5, P}, {1, P}, {1.5, W}, {2, W}, {2.5, F}}) {
+        SCOPED_TRACE(c.seconds);
+        EXPECT_EQ(JudgeTotalTime(c.seconds, limits), c.verdict);
+    }
+    struct TDaysCase {
+        int days;
+        TCheckVerdict verdict;
+    };
+    TTlsFacts tls;
+    tls.Established = true;
+    tls.ChainComplete = true;
+    for (const TDaysCase& c : {TDaysCase{400, P}, {21, P}, {20, W}, {7, W}, {6, F}, {0, F}, {-1, F}}) {
+        SCOPED_TRACE(c.days);
+        tls.DaysToExpiry = c.days;
+        EXPECT_EQ(JudgeTls(tls, limits)[3].Verdict, c.verdict);
+    }
+
+    const TUnreachable crit = TUnreachable::Critical, unknown = TUnreachable::Unknown;
+    const TPluginCase cases[] = {
+        {P, P, true, crit, "POP3 OK - ", 0},
+        {W, P, true, crit, "POP3 WARNING - Timings: Connect to STAT answered", 1},
+        {F, P, true, unknown, "POP3 CRITICAL - Timings: Connect to STAT answered", 2},
+        {P, W, true, crit, "POP3 WARNING - TLS: Days to the certificate's expiry: 30 days", 1},
+        {W, F, true, crit, "POP3 CRITICAL - TLS: Days to the certificate's expiry", 2},
+        {P, P, false, crit, "POP3 CRITICAL - cannot reach the server: -ERR Can't connect", 2},
+        {P, P, false, unknown, "POP3 UNKNOWN - cannot reach the server: -ERR Can't connect", 3},
+    };
+    for (const TPluginCase& c : cases) {
+        SCOPED_TRACE(c.state);
+        const TCheckReport report = JudgedReport(c.total, c.expiry, c.reachable);
+        const String out = ReportNagios(report, c.unreachable);
+        EXPECT_EQ(out.rfind(c.state, 0), 0u) << out;
+        // No step was timed: no performance data, no "|".
+        EXPECT_EQ(out.find('|') == String::npos, !c.reachable) << out;
+        EXPECT_EQ(NagiosState(report, c.unreachable), c.exitCode);
+        // Every other format keeps the report's exit code.
+        EXPECT_EQ(report.ExitCode(), c.reachable ? c.exitCode : 3);
+    }
+}
+
+TEST(ReportNagios, AStatusLineWithPerformanceDataThenTheChecksThatDidNotPass)
+{
+    TCheckReport report = JudgedReport(TCheckVerdict::Pass, TCheckVerdict::Warn, true);
+    report.Thresholds.TotalWarn = 1.5;
+    report.Thresholds.TotalCrit = 3;
+    report.Results.push_back({"CAPA", "EXPIRE", TCheckVerdict::Skip, "not | offered\r\nPOP3 OK", "", {}});
+    EXPECT_EQ(ReportNagios(report, TUnreachable::Critical),
+              "POP3 WARNING - TLS: Days to the certificate's expiry: 30 days | 'connect'=0.001000s;;;0; "
+              "'tls'=0.020000s;;;0; 'greeting'=0.003000s;;;0; 'login'=0.004000s;;;0; 'stat'=0.000500s;;;0; "
+              "'total'=0.030000s;1.500000;3.000000;0; 'cert_days'=30;21:;7:;;\n"
+              "WARN TLS: Days to the certificate's expiry: 30 days\n"
+              "SKIP CAPA: EXPIRE: not \\x7C offered\\x0D\\x0APOP3 OK\n");
+
+    // The full profile adds the counts and RETR's throughput.
+    report.Quick = false;
+    report.RetrBytesPerSecond = 1234567.5;
+    const String full = ReportNagios(report, TUnreachable::Critical);
+    const String first = full.substr(0, full.find('\n'));
+    EXPECT_NE(first.find(" 'passed'=1;;;0; 'warnings'=1;;;0; 'failed'=0;;;0; 'skipped'=1;;;0; "
+                         "'retr_throughput'=1234567.500000B;;;0;"),
+              String::npos)
+        << first;
+}
+
+TEST(ReportPrometheus, LabelValuesEscapedAsTheFormatRequires)
+{
+    struct TCase {
+        const char* value;
+        const char* label;
+    };
+    const TCase cases[] = {
+        {"plain", "\"plain\""},
+        {"a\"b\\c", "\"a\\\"b\\\\c\""},
+        {"line\nbreak", "\"line\\\\x0Abreak\""},
+        {"esc\x1b[2J", "\"esc\\\\x1B[2J\""},
+        {"bad \xff byte", "\"bad \\\\xFF byte\""},
+        {"caf\xc3\xa9", "\"caf\xc3\xa9\""},
+        {"rtl \xe2\x80\xae", "\"rtl \\\\u202E\""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(PrometheusLabel(c.value), c.label);
+    }
+}
+
+TEST(ReportPrometheus, EveryFamilyWithHelpAndTypeEverySeriesWithItsTarget)
+{
+    TCheckReport report = JudgedReport(TCheckVerdict::Pass, TCheckVerdict::Warn, true);
+    report.TlsProtocol = "TLS 1.3";
+    report.TlsCipher = "AES 256";
+    report.CertificateExpiry = 1800000000;
+    const String out = ReportPrometheus(report);
+    for (const char* family : {"pop3check_up", "pop3check_phase_seconds", "pop3check_check", "pop3check_checks",
+                               "pop3check_certificate_expiry_timestamp_seconds", "pop3check_tls_info"}) {
+        SCOPED_TRACE(family);
+        EXPECT_NE(out.find("# HELP " + String(family) + " "), String::npos);
+        EXPECT_NE(out.find("# TYPE " + String(family) + " gauge\n"), String::npos);
+    }
+    size_t series = 0;
+    for (size_t at = 0; at < out.size(); at = out.find('\n', at) + 1) {
+        if (out[at] == '#') continue;
+        ++series;
+        const String target = "{target=\"pop3s://localhost:995\"";
+        EXPECT_EQ(out.compare(out.find('{', at), target.size(), target), 0)
+            << out.substr(at, out.find('\n', at) - at);
+    }
+    EXPECT_EQ(series, 1u + 6 + 2 * 4 + 4 + 1 + 1);
+    EXPECT_NE(out.find("pop3check_phase_seconds{target=\"pop3s://localhost:995\",phase=\"stat\"} 0.000500\n"),
+              String::npos);
+    EXPECT_NE(out.find("pop3check_check{target=\"pop3s://localhost:995\",group=\"TLS\",check=\"Days to the "
+                       "certificate's expiry\",verdict=\"warn\"} 1\n"),
+              String::npos);
+    EXPECT_NE(out.find("pop3check_checks{target=\"pop3s://localhost:995\",verdict=\"pass\"} 1\n"), String::npos);
+    EXPECT_NE(out.find("pop3check_certificate_expiry_timestamp_seconds{target=\"pop3s://localhost:995\"} 1800000000\n"),
+              String::npos);
+    EXPECT_NE(out.find("pop3check_tls_info{target=\"pop3s://localhost:995\",protocol=\"TLS 1.3\",cipher=\"AES 256\"} 1\n"),
+              String::npos);
 }
 
 }  // namespace

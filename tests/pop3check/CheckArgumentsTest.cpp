@@ -42,7 +42,7 @@ TEST(CheckArguments, EachOptionInAnyOrder)
                                    "--authzid", "demo"},
                                   args),
               "");
-    EXPECT_TRUE(args.Json);
+    EXPECT_EQ(args.Format, TCheckFormat::Json);
     EXPECT_TRUE(args.LogIn);
     EXPECT_EQ(args.TimeOut, 30);
     EXPECT_EQ(args.Budget, 90);
@@ -63,11 +63,68 @@ TEST(CheckArguments, EachOptionInAnyOrder)
         ASSERT_EQ(ParseCheckArguments({"pop3s://h", "--no-login", "--auth", m.name}, args), "");
         EXPECT_EQ(args.LogInMethod, m.method);
         EXPECT_FALSE(args.LogIn);
-        EXPECT_FALSE(args.Json);
+        EXPECT_EQ(args.Format, TCheckFormat::Text);
         EXPECT_EQ(args.Budget, 0);  // the check's own
     }
     ASSERT_EQ(ParseCheckArguments({"--help"}, args), "");
     EXPECT_TRUE(args.Help);
+}
+
+TEST(CheckArguments, WhatAMonitoringSystemAsksFor)
+{
+    TCheckArguments args;
+    ASSERT_EQ(ParseCheckArguments({"pop3s://h", "--no-login"}, args), "");
+    EXPECT_EQ(args.Profile, TCheckProfile::Full);
+    EXPECT_EQ(args.Format, TCheckFormat::Text);
+    EXPECT_EQ(args.Thresholds.TotalWarn, 0);
+    EXPECT_EQ(args.Thresholds.TotalCrit, 0);
+    EXPECT_EQ(args.Thresholds.CertificateWarnDays, 21);
+    EXPECT_EQ(args.Thresholds.CertificateCritDays, 7);
+    EXPECT_EQ(args.Unreachable, TUnreachable::Critical);
+    EXPECT_EQ(args.Output, "");
+
+    ASSERT_EQ(ParseCheckArguments({"pop3s://h", "--no-login", "--checks", "quick", "--format", "prometheus", "-w",
+                                   "0.5", "--critical", "2", "--certificate-days", "30,10", "--unreachable", "unknown",
+                                   "--output", "C:\\m\\pop3.prom"},
+                                  args),
+              "");
+    EXPECT_EQ(args.Profile, TCheckProfile::Quick);
+    EXPECT_EQ(args.Format, TCheckFormat::Prometheus);
+    EXPECT_EQ(args.Thresholds.TotalWarn, 0.5);
+    EXPECT_EQ(args.Thresholds.TotalCrit, 2);
+    EXPECT_EQ(args.Thresholds.CertificateWarnDays, 30);
+    EXPECT_EQ(args.Thresholds.CertificateCritDays, 10);
+    EXPECT_EQ(args.Unreachable, TUnreachable::Unknown);
+    EXPECT_EQ(args.Output, "C:\\m\\pop3.prom");
+
+    // A warning alone keeps the critical days unless they would lie above it.
+    struct TDaysCase {
+        const char* typed;
+        int warn, crit;
+    };
+    for (const TDaysCase& c : {TDaysCase{"40", 40, 7}, {"5", 5, 5}, {"0,0", 0, 0}}) {
+        SCOPED_TRACE(c.typed);
+        ASSERT_EQ(ParseCheckArguments({"pop3s://h", "--no-login", "--certificate-days", c.typed}, args), "");
+        EXPECT_EQ(args.Thresholds.CertificateWarnDays, c.warn);
+        EXPECT_EQ(args.Thresholds.CertificateCritDays, c.crit);
+    }
+    for (const char* format : {"nagios", "json"}) {
+        ASSERT_EQ(ParseCheckArguments({"pop3s://h", "--no-login", "--format", format}, args), "");
+        EXPECT_EQ(args.Format, String(format) == "json" ? TCheckFormat::Json : TCheckFormat::Nagios);
+    }
+    // Refused, each with what it takes.
+    const std::vector<std::vector<String>> refused = {
+        {"--checks", "slow"}, {"--format", "xml"}, {"-w", "0"}, {"-c", "1e9"}, {"-w", "2s"},
+        {"--certificate-days", "7,21"}, {"--certificate-days", "x"}, {"--certificate-days", "4000"},
+        {"--unreachable", "ok"}, {"--output", ""},
+    };
+    for (const std::vector<String>& options : refused) {
+        SCOPED_TRACE(options[0] + " " + options[1]);
+        std::vector<String> line{"pop3s://h", "--no-login"};
+        line.insert(line.end(), options.begin(), options.end());
+        const String problem = ParseCheckArguments(line, args);
+        EXPECT_EQ(problem.rfind(options[0], 0), 0u) << problem;
+    }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "app/WholeFile.h"
+#include "classlib/WholeFile.h"
 
 #include <windows.h>
 

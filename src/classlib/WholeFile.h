@@ -1,4 +1,5 @@
-// Files written whole or not at all: what the window saves for its user.
+// Files written whole or not at all: what the window saves for its user, and the reports
+// pop3check writes for a monitoring system to read.
 #pragma once
 
 #include "classlib/SysUtils.h"
