@@ -59,8 +59,9 @@ void TCustomWSocket::SendBytes(const char* Data, int Len)
         rest -= sent;
     }
     QueueData(bytes, rest);
-    // Once the platform has refused more, the queue waits for its FD_WRITE.
-    if (!FSendBlocked) TryToSend();
+    // Also after the platform has refused more: while the caller goes on sending, the other end
+    // drains, and what the platform takes now need not be queued.
+    TryToSend();
     // OnDataSent comes from the message loop, never from inside Send, once for every Send that
     // emptied the queue. Without a handler there is nobody to tell: one notice is enough.
     if (FAllSent && FSocketHandle != INVALID_SOCKET && (OnDataSent || !FWriteNoticePosted)) {
