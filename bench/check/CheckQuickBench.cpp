@@ -22,18 +22,6 @@ namespace {
 
 const int Runs = 30;
 
-SOCKET Connected(int port)
-{
-    SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = inet_addr(kPop3Host);
-    address.sin_port = htons(static_cast<u_short>(port));
-    if (connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return s;
-    closesocket(s);
-    return INVALID_SOCKET;
-}
-
 bool LogInStatQuit(const std::function<bool(const std::string&, std::string&)>& command, std::string greeting)
 {
     std::string reply;
@@ -43,7 +31,7 @@ bool LogInStatQuit(const std::function<bool(const std::string&, std::string&)>& 
 
 bool BarePlain(int port)
 {
-    const SOCKET s = Connected(port);
+    const SOCKET s = BareConnection(port);
     if (s == INVALID_SOCKET) return false;
     TBareSession session(s);
     std::string greeting;
@@ -115,7 +103,7 @@ private:
 
 bool BareTls(int port, const TCertificateCheck& check)
 {
-    const SOCKET s = Connected(port);
+    const SOCKET s = BareConnection(port);
     if (s == INVALID_SOCKET) return false;
     TBareTls session(s);
     std::string greeting;

@@ -33,15 +33,8 @@ bool SkipReply(TBareSession& session, bool multiLine)
 // INVALID_SOCKET when it cannot be had.
 SOCKET OpenBare(int port)
 {
-    SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = inet_addr(kPop3Host);
-    address.sin_port = htons(static_cast<u_short>(port));
-    if (connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        closesocket(s);
-        return INVALID_SOCKET;
-    }
+    const SOCKET s = BareConnection(port);
+    if (s == INVALID_SOCKET) return s;
     TBareSession session(s);
     std::string line;
     if (session.ReadLine(line) && session.Command(std::string("USER ") + kPop3Scan.user, line) &&

@@ -40,16 +40,12 @@ int main(int argc, char** argv)
     WSAStartup(MAKEWORD(1, 1), &data);
 
     const double start = WallSeconds();
-    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<u_short>(port));
-    addr.sin_addr.s_addr = inet_addr(kPop3Host);
+    const SOCKET s = BareConnection(port);
     static TBareSession session(s);
     std::string line;
     long long lines = 0;
     long long bytes = 0;
-    bool ok = connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && session.ReadLine(line) &&
+    bool ok = s != INVALID_SOCKET && session.ReadLine(line) &&
               session.Command(std::string("USER ") + job.user, line) &&
               session.Command(std::string("PASS ") + job.pass, line) && session.Command(job.command, line);
     while (ok && (ok = session.ReadLine(line)) && line != ".") {

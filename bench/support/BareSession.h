@@ -8,6 +8,21 @@
 #include <cstring>
 #include <string>
 
+#include "support/Pop3Server.h"
+
+// A blocking connection to the loopback POP3 server on this port; INVALID_SOCKET when refused.
+inline SOCKET BareConnection(int port)
+{
+    SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = inet_addr(kPop3Host);
+    address.sin_port = htons(static_cast<u_short>(port));
+    if (connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return s;
+    closesocket(s);
+    return INVALID_SOCKET;
+}
+
 class TBareSession {
 public:
     explicit TBareSession(SOCKET s) : FSocket(s) {}
