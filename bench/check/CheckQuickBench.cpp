@@ -158,6 +158,8 @@ int main()
     auto* check = new TPop3Check(&owner);
     check->SetWait(new TWait(&owner));
     check->SetProfile(TCheckProfile::Quick);
+    // The bare session is plain text: so is the check's, as --no-stls asks.
+    check->SetPlainText(true);
     TPop3Account account;
     account.Host = kPop3Host;
     account.Port = std::to_string(plainPort);

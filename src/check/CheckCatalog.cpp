@@ -65,9 +65,9 @@ const TCheckDef* const All[] = {
 };
 const size_t Count = sizeof All / sizeof All[0];
 
-// pop3s reachable is reported by the connection when it was asked for.
 const TCheckDef* const Quick[] = {
-    &Greeting, &TimeStamp, &LogIn, &Protocol, &CertificateName, &Chain, &Expiry, &KeyAndSignature,
+    &Greeting, &TimeStamp, &LogIn, &StlsOffered, &Pop3sReachable, &Protocol, &CertificateName, &Chain, &Expiry,
+    &KeyAndSignature,
     &StatAnswered, &QuitCloses, &ConnectTime, &HandshakeTime, &LogInTime, &TotalTime,
 };
 const size_t QuickCount = sizeof Quick / sizeof Quick[0];

@@ -26,7 +26,8 @@ extern const TCheckDef ConnectTime, HandshakeTime, LogInTime, TotalTime, RoundTr
 // All of them, in the report's order.
 extern const TCheckDef* const All[];
 extern const size_t Count;
-// Those of the quick profile: one session's connection, TLS, log-in, STAT and QUIT.
+// Those of the quick profile: one session's connection, TLS, log-in, STAT and QUIT. Of pop3s
+// reachable and STLS, a quick check reports the one its session comes to TLS by.
 extern const TCheckDef* const Quick[];
 extern const size_t QuickCount;
 

@@ -44,9 +44,12 @@ void TPop3Check::CheckConnection(TPop3Client& Session)
         if (FAccount.Security == pop3Tls) Add(Checks::Pop3sReachable, TCheckVerdict::Pass, "its certificate was refused", mark);
         return;
     }
-    if (Session.Failure() == TPop3Failure::StlsRefused) {
+    // The server greeted; STLS did not protect the session, so nothing of the log-in was sent.
+    const bool refused = Session.Failure() == TPop3Failure::StlsRefused;
+    if (refused || (Session.Security() == pop3StartTls && Session.Failure() == TPop3Failure::Tls)) {
         FReport.Reachable = true;
-        Add(Checks::StlsOffered, TCheckVerdict::Fail, "STLS refused: " + Session.LastResponse(), mark);
+        Add(Checks::StlsOffered, TCheckVerdict::Fail,
+            refused ? "STLS refused: " + Session.LastResponse() : "offered, but: " + error, mark);
         return;
     }
     FReport.Reachable = Session.LastResponse().rfind("-ERR", 0) == 0;

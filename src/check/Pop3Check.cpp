@@ -173,12 +173,17 @@ TCheckReport TPop3Check::Run()
     FReport.Thresholds = FThresholds;
     FReport.Quick = FProfile == TCheckProfile::Quick;
     FCutOff = FBudget > 0 ? GetTickCount64() + static_cast<uint64_t>(FBudget) * 1000 : 0;
+    // The quick profile's one session is its only chance at TLS; the full profile's first
+    // session is as asked for, and STLS is probed in a session of its own.
+    const TPop3Security security =
+        FReport.Quick && FAccount.Security == pop3Plain && !FPlainText ? pop3StartTls : FAccount.Security;
     // One session at a time: the first one ends before any other begins. Past the budget each
     // session's waits end at once; the steps left are not begun.
-    std::unique_ptr<TPop3Client> session = NewSession(FAccount.Security);
+    std::unique_ptr<TPop3Client> session = NewSession(security);
     CheckConnection(*session);
-    if (FProfile == TCheckProfile::Quick) {
+    if (FReport.Quick) {
         // Nothing but what the session needs: no CAPA, no second session.
+        CheckSessionStls(*session);
         if (FFacts.Greeted) {
             CheckTlsFacts();
             if (!FLogIn)
@@ -245,8 +250,10 @@ void TPop3Check::Complete()
     const bool quick = FProfile == TCheckProfile::Quick;
     const TCheckDef* const* profile = quick ? Checks::Quick : Checks::All;
     const size_t count = quick ? Checks::QuickCount : Checks::Count;
+    // The quick profile's one session comes to TLS one way: the other way is none of its checks.
+    const TCheckDef* otherWay = FAccount.Security == pop3Tls ? &Checks::StlsOffered : &Checks::Pop3sReachable;
     for (size_t i = 0; i < count; ++i)
-        if (std::find(FOf.begin(), FOf.end(), profile[i]) == FOf.end())
+        if (std::find(FOf.begin(), FOf.end(), profile[i]) == FOf.end() && !(quick && profile[i] == otherWay))
             Record(*profile[i], TCheckVerdict::Skip, why, {}, "");
     // The report in the catalog's order, several results of one check in the order found.
     std::vector<size_t> order(FReport.Results.size());

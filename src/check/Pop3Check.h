@@ -49,6 +49,11 @@ public:
     void SetBudget(int32_t value) { FBudget = value; }
     TCheckProfile Profile() const { return FProfile; }
     void SetProfile(TCheckProfile value) { FProfile = value; }
+    // The quick profile upgrades a plain-text account's one session with STLS, and never falls
+    // back to plain text: true keeps that session in plain text, for a server without TLS. The
+    // full profile probes STLS in a session of its own either way.
+    bool PlainText() const { return FPlainText; }
+    void SetPlainText(bool value) { FPlainText = value; }
     // Where the total time and the certificate's days turn the report's verdicts WARN and FAIL.
     const TCheckThresholds& Thresholds() const { return FThresholds; }
     void SetThresholds(const TCheckThresholds& value) { FThresholds = value; }
@@ -126,6 +131,8 @@ private:
     void CheckCapa(TPop3Client& Session);
     void CheckTls();
     void CheckTlsFacts();
+    // The quick profile's STLS: the one session's own upgrade, asked for or not.
+    void CheckSessionStls(const TPop3Client& Session);
     // The log-in of the first session and its time; false when it failed.
     bool CheckLogIn(TPop3Client& Session);
     void CheckLoggedIn(TPop3Client& Session);
@@ -170,6 +177,7 @@ private:
     String FServer;
     TPop3Limits FLimits = ListingLimits();
     TCheckProfile FProfile = TCheckProfile::Full;
+    bool FPlainText = false;
     TCheckThresholds FThresholds;
     int32_t FBudget = 300;
     uint64_t FCutOff = 0;  // GetTickCount64() when the budget runs out; 0: none

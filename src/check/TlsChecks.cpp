@@ -69,6 +69,16 @@ void TPop3Check::CheckTls()
     CheckTlsFacts();
 }
 
+void TPop3Check::CheckSessionStls(const TPop3Client& Session)
+{
+    if (Session.Security() == pop3Plain)
+        Add(Checks::StlsOffered, TCheckVerdict::Skip, "plain text asked for", Mark());
+    // A refusal is the connection's to report; a certificate refused after the handshake is the
+    // certificate checks' to judge.
+    else if (Session.Security() == pop3StartTls && (FFacts.Greeted || FFacts.Tls.Established))
+        Add(Checks::StlsOffered, TCheckVerdict::Pass, "offered and working", FFacts.TlsEvidence);
+}
+
 void TPop3Check::CheckTlsFacts()
 {
     if (!FFacts.Tls.Established)

@@ -6,8 +6,8 @@
 const char* const CheckUsage =
     "usage: pop3check pop3s://host[:port] --user NAME [--password-file FILE] [--auth MECH]\n"
     "                 [--authzid NAME] [--cafile FILE] [--timeout S] [--budget S] [--no-login]\n"
-    "                 [--checks full|quick] [--format text|json|nagios|prometheus] [--json]\n"
-    "                 [-w|--warning S] [-c|--critical S] [--certificate-days WARN[,CRIT]]\n"
+    "                 [--checks full|quick] [--no-stls] [--format text|json|nagios|prometheus]\n"
+    "                 [--json] [-w|--warning S] [-c|--critical S] [--certificate-days WARN[,CRIT]]\n"
     "                 [--unreachable critical|unknown] [--output FILE]\n"
     "  pop3://host[:port] for plain text (the checks try STLS). The password comes from the\n"
     "  first line of FILE (64 KiB at most), or is asked for when standard input is a terminal.\n"
@@ -16,8 +16,11 @@ const char* const CheckUsage =
     "  the user whose mailbox PLAIN opens as NAME's (a master user's log-in). --timeout: the\n"
     "  seconds each wait may last (15); --budget: the seconds the whole check may last (300),\n"
     "  after which it reports what it has, cut short. --checks quick: one session for a\n"
-    "  monitoring system's every minute (connect, TLS, log-in, STAT, QUIT). --format nagios: the\n"
-    "  monitoring plugins' status line and performance data; --json is --format json.\n"
+    "  monitoring system's every minute (connect, TLS, log-in, STAT, QUIT); over pop3:// it\n"
+    "  takes STLS, and fails where STLS does not work. --no-stls: the quick profile stays in\n"
+    "  plain text, for a server without TLS (the full profile probes STLS either way).\n"
+    "  --format nagios: the monitoring plugins' status line and performance data; --json is\n"
+    "  --format json.\n"
     "  -w/-c: the seconds from the connect to STAT answered that make a WARNING, a CRITICAL;\n"
     "  --certificate-days: the days to the certificate's expiry under which it is (21,7).\n"
     "  --unreachable: the plugin's state for a server that cannot be reached (critical).\n"
@@ -79,6 +82,8 @@ String ParseCheckArguments(const std::vector<String>& Args, TCheckArguments& Out
             Out.Help = true;
         } else if (arg == "--no-login") {
             Out.LogIn = false;
+        } else if (arg == "--no-stls") {
+            Out.PlainText = true;
         } else if (arg == "--json") {
             Out.Format = TCheckFormat::Json;
         } else if (arg == "--password" || arg == "--pass" || arg == "-p") {

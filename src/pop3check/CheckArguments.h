@@ -23,6 +23,7 @@ struct TCheckArguments {
     int32_t Budget = 0;    // seconds for the whole check; 0: not given, the check's own (300)
     bool LogIn = true;
     TCheckProfile Profile = TCheckProfile::Full;
+    bool PlainText = false;  // --no-stls: the quick profile over pop3:// without STLS
     TCheckFormat Format = TCheckFormat::Text;
     TCheckThresholds Thresholds;
     TUnreachable Unreachable = TUnreachable::Critical;  // for the plugin format

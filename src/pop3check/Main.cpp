@@ -75,6 +75,7 @@ try {
     check->SetLogIn(args.LogIn);
     if (args.Budget) check->SetBudget(args.Budget);
     check->SetProfile(args.Profile);
+    check->SetPlainText(args.PlainText);
     check->SetThresholds(args.Thresholds);
     const TCheckReport report = check->Run();
     const String text = ReportIn(args.Format, report, args.Unreachable);

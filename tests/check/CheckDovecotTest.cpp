@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -94,6 +95,51 @@ TEST(CheckDovecot, EveryCheckPassesButTheKnownWarningsAndTheMailboxStaysAsItWas)
                 EXPECT_FALSE(ShowsSecret(line, {account.pass, Pop3Token(account)})) << line;
         }
         EXPECT_EQ(MaildirFiles(account), before);
+    }
+}
+
+// The quick profile over pop3:// upgrades its one session with STLS: the certificate's checks,
+// its days and the handshake's time come from that session. Plain text only when asked for.
+TEST(CheckDovecot, TheQuickProfileOverPop3TakesStlsUnlessPlainTextIsAskedFor)
+{
+    struct Way {
+        bool PlainText;
+        TCheckVerdict Stls;
+        bool Tls;
+    };
+    const Pop3Account& account = kPop3Dots;
+    std::string why;
+    const int port = Pop3ServerPort(&why, false);
+    ASSERT_NE(port, 0) << why;
+    for (const Way& way : {Way{false, TCheckVerdict::Pass, true}, Way{true, TCheckVerdict::Skip, false}}) {
+        SCOPED_TRACE(way.PlainText ? "plain text asked for" : "STLS");
+        TComponent owner(nullptr);
+        TPop3Check* check = new TPop3Check(&owner);
+        check->SetWait(new TWait(&owner));
+        TPop3Account server;
+        server.Host = "localhost";  // the name the certificate carries
+        server.Port = IntToStr(port);
+        server.CAFile = Pop3ServerFile(std::getenv("POP3_SERVER_DIR"), "pki\\ca.pem");
+        server.UserName = account.user;
+        server.PassWord = TPop3Secret(account.pass);
+        check->SetAccount(server);
+        check->SetTimeOut(10);
+        check->SetProfile(TCheckProfile::Quick);
+        check->SetPlainText(way.PlainText);
+        const TCheckReport report = check->Run();
+
+        EXPECT_EQ(NamesWith(report, TCheckVerdict::Fail), Names{});
+        EXPECT_EQ(NamesWith(report, TCheckVerdict::Warn), Names{});
+        const auto stls = std::find_if(report.Results.begin(), report.Results.end(), [](const TCheckResult& r) {
+            return r.Name == Checks::StlsOffered.Name;
+        });
+        ASSERT_NE(stls, report.Results.end());
+        EXPECT_EQ(stls->Verdict, way.Stls) << stls->Detail;
+        EXPECT_EQ(report.Tls, way.Tls);
+        EXPECT_EQ(report.Phases.Tls >= 0, way.Tls);
+        EXPECT_EQ(report.CertificateDays > 0, way.Tls);
+        EXPECT_GE(report.Phases.Stat, 0);
+        EXPECT_EQ(report.ExitCode(), 0);
     }
 }
 

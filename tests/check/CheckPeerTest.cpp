@@ -119,19 +119,23 @@ TEST_F(CheckPeerTest, AWellBehavedServerPassesButForPlainText)
 }
 
 // A monitoring system's check every minute: one session, nothing sent but what it needs, its
-// steps timed.
+// steps timed. Plain text only when asked for; the way to TLS not taken is not reported.
 TEST_F(CheckPeerTest, TheQuickProfileSendsExactlyItsCommandsInOneSession)
 {
     check->SetProfile(TCheckProfile::Quick);
+    check->SetPlainText(true);
     std::vector<std::string> received;
     const TCheckReport report = RunOn({}, &received);
     EXPECT_EQ(received, (std::vector<std::string>{"USER alice", "PASS s3cret", "STAT", "QUIT"}));
     EXPECT_EQ(NamesWith(report, TCheckVerdict::Fail), Names{});
     EXPECT_EQ(NamesWith(report, TCheckVerdict::Warn), Names{});
     EXPECT_EQ(ResultOf(report, Checks::StatAnswered.Name).Detail.rfind("3 messages, ", 0), 0u);
+    EXPECT_EQ(ResultOf(report, Checks::StlsOffered.Name).Verdict, TCheckVerdict::Skip);
+    EXPECT_EQ(ResultOf(report, Checks::StlsOffered.Name).Detail, "plain text asked for");
     Names reported, quick;
     for (const TCheckResult& result : report.Results) reported.push_back(result.Name);
-    for (size_t i = 0; i < Checks::QuickCount; ++i) quick.push_back(Checks::Quick[i]->Name);
+    for (size_t i = 0; i < Checks::QuickCount; ++i)
+        if (Checks::Quick[i] != &Checks::Pop3sReachable) quick.push_back(Checks::Quick[i]->Name);
     EXPECT_EQ(reported, quick);
     const TCheckPhases& phases = report.Phases;
     for (double phase : {phases.Connect, phases.Greeting, phases.LogIn, phases.Stat, phases.Total})
@@ -139,6 +143,44 @@ TEST_F(CheckPeerTest, TheQuickProfileSendsExactlyItsCommandsInOneSession)
     EXPECT_LT(phases.Tls, 0);  // no TLS
     EXPECT_GE(phases.Total, phases.Connect + phases.Greeting + phases.LogIn + phases.Stat - 1e-6);
     EXPECT_EQ(report.ExitCode(), 0);
+}
+
+// Over pop3:// the quick profile's one session sends STLS right after the greeting; where STLS
+// does not work, that check fails, the plugin says CRITICAL, and nothing of a log-in is sent.
+TEST_F(CheckPeerTest, TheQuickProfileLogsInOnlyAfterStls)
+{
+    using namespace PeerScript;
+    struct Row {
+        const char* Server;
+        std::vector<TStep> Script;
+        const char* Detail;
+    };
+    const Row rows[] = {
+        {"refuses STLS", {Send("+OK ready\r\n"), Expect("STLS"), Send("-ERR not now\r\n")}, "STLS refused: -ERR not now"},
+        {"answers STLS, then no TLS",
+         {Send("+OK ready\r\n"), Expect("STLS"), Send("+OK go ahead\r\nthis is not TLS\r\n")},
+         "offered, but: -ERR "},
+    };
+    check->SetProfile(TCheckProfile::Quick);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Server);
+        TScriptedPeer peer(row.Script);
+        account.Port = peer.PortText();
+        check->SetAccount(account);
+        const TCheckReport report = check->Run();
+        ASSERT_TRUE(peer.WaitDone());
+        EXPECT_EQ(peer.Received(), std::vector<std::string>{"STLS"});
+        EXPECT_EQ(peer.ReceivedBytes().find("alice"), std::string::npos);
+        EXPECT_TRUE(report.Reachable);
+        EXPECT_EQ(NamesWith(report, TCheckVerdict::Fail), Names{Checks::StlsOffered.Name});
+        EXPECT_EQ(ResultOf(report, Checks::StlsOffered.Name).Detail.rfind(row.Detail, 0), 0u)
+            << ResultOf(report, Checks::StlsOffered.Name).Detail;
+        EXPECT_EQ(ResultOf(report, Checks::LogIn.Name).Verdict, TCheckVerdict::Skip);
+        EXPECT_EQ(NagiosState(report, TUnreachable::Critical), 2);
+        const String plugin = ReportNagios(report, TUnreachable::Critical);
+        EXPECT_EQ(plugin.rfind("POP3 CRITICAL - TLS: " + String(Checks::StlsOffered.Name), 0), 0u) << plugin;
+        ExpectNoSecret(report);
+    }
 }
 
 TEST_F(CheckPeerTest, EachFaultFailsItsOwnCheckAndNoOther)

@@ -82,10 +82,11 @@ TEST(CheckArguments, WhatAMonitoringSystemAsksFor)
     EXPECT_EQ(args.Thresholds.CertificateCritDays, 7);
     EXPECT_EQ(args.Unreachable, TUnreachable::Critical);
     EXPECT_EQ(args.Output, "");
+    EXPECT_FALSE(args.PlainText);  // pop3:// upgraded by STLS in the quick profile
 
     ASSERT_EQ(ParseCheckArguments({"pop3s://h", "--no-login", "--checks", "quick", "--format", "prometheus", "-w",
                                    "0.5", "--critical", "2", "--certificate-days", "30,10", "--unreachable", "unknown",
-                                   "--output", "C:\\m\\pop3.prom"},
+                                   "--output", "C:\\m\\pop3.prom", "--no-stls"},
                                   args),
               "");
     EXPECT_EQ(args.Profile, TCheckProfile::Quick);
@@ -96,6 +97,7 @@ TEST(CheckArguments, WhatAMonitoringSystemAsksFor)
     EXPECT_EQ(args.Thresholds.CertificateCritDays, 10);
     EXPECT_EQ(args.Unreachable, TUnreachable::Unknown);
     EXPECT_EQ(args.Output, "C:\\m\\pop3.prom");
+    EXPECT_TRUE(args.PlainText);
 
     // A warning alone keeps the critical days unless they would lie above it.
     struct TDaysCase {
