@@ -1,6 +1,9 @@
 // pop3check: a POP3 server's conformance and health, checked against the RFCs; the report on
 // standard output or a file as text, JSON, a monitoring plugin's output or Prometheus metrics,
 // and its verdict as the exit code.
+#include <fcntl.h>
+#include <io.h>
+
 #include <cstdio>
 
 #include "check/Pop3Check.h"
@@ -83,6 +86,9 @@ try {
         std::fprintf(stderr, "pop3check: cannot write the report to %s\n", args.Output.c_str());
         return CannotWrite;
     }
+    // The same bytes as --output writes: a line ends in LF alone, as monitoring systems split
+    // lines (Nagios would keep a CR in its long output).
+    _setmode(_fileno(stdout), _O_BINARY);
     if (args.Output.empty()) std::fputs(text.c_str(), stdout);
     std::fflush(stdout);
     return args.Format == TCheckFormat::Nagios ? NagiosState(report, args.Unreachable) : report.ExitCode();
