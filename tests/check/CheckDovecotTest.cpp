@@ -50,6 +50,24 @@ Names NamesWith(const TCheckReport& report, TCheckVerdict verdict)
     return names;
 }
 
+// A check of the account on the fixture's port, owned by owner, named as the certificate names it.
+TPop3Check* DovecotCheck(TComponent& owner, const Pop3Account& account, int port, TPop3Security security)
+{
+    TPop3Check* check = new TPop3Check(&owner);
+    check->SetWait(new TWait(&owner));
+    TPop3Account server;
+    server.Host = "localhost";
+    server.Port = IntToStr(port);
+    server.Security = security;
+    server.CAFile = Pop3ServerFile(std::getenv("POP3_SERVER_DIR"), "pki\\ca.pem");
+    server.UserName = account.user;
+    server.PassWord = TPop3Secret(account.pass);
+    server.Token = TPop3Secret(Pop3Token(account));
+    check->SetAccount(server);
+    check->SetTimeOut(10);
+    return check;
+}
+
 TEST(CheckDovecot, EveryCheckPassesButTheKnownWarningsAndTheMailboxStaysAsItWas)
 {
     struct Way {
@@ -71,18 +89,7 @@ TEST(CheckDovecot, EveryCheckPassesButTheKnownWarningsAndTheMailboxStaysAsItWas)
         const int port = Pop3ServerPort(&why, way.Security == pop3Tls);
         ASSERT_NE(port, 0) << why;
         TComponent owner(nullptr);
-        TPop3Check* check = new TPop3Check(&owner);
-        check->SetWait(new TWait(&owner));
-        TPop3Account server;
-        server.Host = "localhost";  // the name the certificate carries
-        server.Port = IntToStr(port);
-        server.Security = way.Security;
-        server.CAFile = Pop3ServerFile(std::getenv("POP3_SERVER_DIR"), "pki\\ca.pem");
-        server.UserName = account.user;
-        server.PassWord = TPop3Secret(account.pass);
-        server.Token = TPop3Secret(Pop3Token(account));
-        check->SetAccount(server);
-        check->SetTimeOut(10);
+        TPop3Check* check = DovecotCheck(owner, account, port, way.Security);
         const TCheckReport report = check->Run();
 
         EXPECT_EQ(NamesWith(report, TCheckVerdict::Fail), Names{});
@@ -114,16 +121,7 @@ TEST(CheckDovecot, TheQuickProfileOverPop3TakesStlsUnlessPlainTextIsAskedFor)
     for (const Way& way : {Way{false, TCheckVerdict::Pass, true}, Way{true, TCheckVerdict::Skip, false}}) {
         SCOPED_TRACE(way.PlainText ? "plain text asked for" : "STLS");
         TComponent owner(nullptr);
-        TPop3Check* check = new TPop3Check(&owner);
-        check->SetWait(new TWait(&owner));
-        TPop3Account server;
-        server.Host = "localhost";  // the name the certificate carries
-        server.Port = IntToStr(port);
-        server.CAFile = Pop3ServerFile(std::getenv("POP3_SERVER_DIR"), "pki\\ca.pem");
-        server.UserName = account.user;
-        server.PassWord = TPop3Secret(account.pass);
-        check->SetAccount(server);
-        check->SetTimeOut(10);
+        TPop3Check* check = DovecotCheck(owner, account, port, pop3Plain);
         check->SetProfile(TCheckProfile::Quick);
         check->SetPlainText(way.PlainText);
         const TCheckReport report = check->Run();
