@@ -17,7 +17,11 @@ bool Positive(const String& Reply)
 }  // namespace
 
 TRawSession::TRawSession(TCustomWait* Wait, int32_t TimeOut, uint64_t CutOff, const TPop3Limits& Limits)
-    : FSocket(new TWSocket(nullptr)), FTimeOut(TimeOut > 0 ? TimeOut : 1), FCutOff(CutOff), FLimits(Limits)
+    : FSocket(new TWSocket(nullptr)),
+      FTimeOut(TimeOut > 0 ? TimeOut : 1),
+      FCutOff(CutOff),
+      FDeadline(GetTickCount64() + static_cast<uint64_t>(FTimeOut) * std::max(Limits.ReplyTimeOuts, 1) * 1000),
+      FLimits(Limits)
 {
     FSocket->SetWaitCtrl(Wait);
 }
@@ -40,15 +44,17 @@ void TRawSession::Display(const String& Line)
 
 int TRawSession::NextWait()
 {
-    uint64_t leftMs = static_cast<uint64_t>(FTimeOut) * 1000;
-    if (FCutOff != 0) {
-        const uint64_t now = GetTickCount64();
-        if (now >= FCutOff) {
-            Fail("the time budget ran out");
-            return 0;
-        }
-        leftMs = std::min(leftMs, FCutOff - now);
+    const uint64_t now = GetTickCount64();
+    if (FCutOff != 0 && now >= FCutOff) {
+        Fail("-ERR the time budget ran out");
+        return 0;
     }
+    if (now >= FDeadline) {
+        Fail("-ERR the session passed its " + IntToStr(FTimeOut * std::max(FLimits.ReplyTimeOuts, 1)) + " s");
+        return 0;
+    }
+    uint64_t leftMs = std::min<uint64_t>(static_cast<uint64_t>(FTimeOut) * 1000, FDeadline - now);
+    if (FCutOff != 0) leftMs = std::min(leftMs, FCutOff - now);
     // The wait control counts whole seconds. A client's handlers left on it are not this wait's.
     if (TCustomWait* wait = FSocket->WaitCtrl()) {
         wait->OnTimeout = nullptr;

@@ -1,7 +1,8 @@
 // A POP3 connection for what the client never sends: several command lines in one write before
 // a handshake (STLS and another command). Lines go out and come in as they are, over the socket
-// component; each wait is bounded by the time-out and the check's cut-off, and each line read
-// by the status line's bound. Every line goes to OnDisplay as the client shows its own.
+// component. Each wait is bounded by the time-out, the whole session by as many time-outs as a
+// reply may last (Limits' ReplyTimeOuts) and by the check's cut-off, and each line read by the
+// status line's bound. Every line goes to OnDisplay as the client shows its own.
 #pragma once
 
 #include <cstdint>
@@ -39,7 +40,8 @@ public:
     TPop3Display OnDisplay;
 
 private:
-    // Seconds the next wait may last; 0, with Problem, when the cut-off has passed.
+    // Seconds the next wait may last; 0, with Problem, when the session's time or the cut-off
+    // has passed.
     int NextWait();
     bool Fail(const String& Why);
     void Display(const String& Line);
@@ -47,6 +49,7 @@ private:
     std::unique_ptr<TWSocket> FSocket;
     int32_t FTimeOut;
     uint64_t FCutOff;
+    uint64_t FDeadline;  // GetTickCount64() when the session's time has passed
     TPop3Limits FLimits;
     String FProblem;
 };
