@@ -179,7 +179,7 @@ void TPop3Check::CheckCapaAfterStls()
     const TFacts::TCapaSeen& tls = FFacts.StlsCapa;
     if (!plain.Answered || !tls.Answered)
         return Add(Checks::CapaAfterStls, TCheckVerdict::Skip,
-                   !plain.Answered ? "CAPA not answered in plain text" : "CAPA not answered after STLS", mark);
+                   !plain.Answered ? "CAPA not answered in plain text" : "no CAPA answered after STLS", mark);
     std::vector<String> evidence = CapabilitiesSideBySide(plain.Capabilities, tls.Capabilities);
     evidence.insert(evidence.end(), plain.Evidence.begin(), plain.Evidence.end());
     evidence.insert(evidence.end(), tls.Evidence.begin(), tls.Evidence.end());
