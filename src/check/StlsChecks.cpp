@@ -10,6 +10,11 @@
 
 namespace {
 
+// Side by side, the left column is at most this wide and the rows at most this many: a server's
+// long line or thousand capabilities say nothing more there.
+const size_t ColumnWidth = 40;
+const size_t RowsShown = 40;
+
 bool ListsWord(const std::vector<String>& Capabilities, const String& Word)
 {
     return std::any_of(Capabilities.begin(), Capabilities.end(),
@@ -69,9 +74,11 @@ TTlsVerdict JudgeCapaAfterStls(const std::vector<String>& Plain, const std::vect
 
 std::vector<String> CapabilitiesSideBySide(const std::vector<String>& Plain, const std::vector<String>& Tls)
 {
-    size_t width = std::max<size_t>(10, String("before TLS").size());
-    for (const String& line : Plain) width = std::max(width, line.size());
-    auto row = [&](const String& left, const String& right) { return left + String(width - left.size(), ' ') + " | " + right; };
+    size_t width = String("before TLS").size();
+    for (const String& line : Plain) width = std::min(std::max(width, line.size()), ColumnWidth);
+    auto row = [&](const String& left, const String& right) {
+        return left + String(width - std::min(width, left.size()), ' ') + " | " + right;
+    };
     std::vector<String> rows{row("before TLS", "after TLS")};
     // Each capability of either list once, in the order the plain list and then the TLS list
     // name them, beside the line of the same word on the other side.
@@ -85,7 +92,10 @@ std::vector<String> CapabilitiesSideBySide(const std::vector<String>& Plain, con
                                         [&](const String& line) { return Pop3Text::CommandWord(line) == word; });
         return found == list.end() ? String("-") : *found;
     };
-    for (const String& word : words) rows.push_back(row(lineOf(Plain, word), lineOf(Tls, word)));
+    for (size_t i = 0; i < words.size() && i < RowsShown; ++i)
+        rows.push_back(row(lineOf(Plain, words[i]), lineOf(Tls, words[i])));
+    if (words.size() > RowsShown)
+        rows.push_back("... " + IntToStr(static_cast<long long>(words.size() - RowsShown)) + " more capabilities");
     return rows;
 }
 

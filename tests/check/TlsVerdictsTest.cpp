@@ -110,6 +110,14 @@ TEST(StlsVerdicts, BothCapaListsSideBySide)
                   "SASL CRAM-MD5 | SASL CRAM-MD5 PLAIN",
                   "-             | USER",
               }));
+    // A long line widens the column only so far; a long listing shows its first rows.
+    Lines many{"X-" + String(500, 'L')};
+    for (int i = 0; i < 100; ++i) many.push_back("X-" + IntToStr(i));
+    const Lines rows = CapabilitiesSideBySide(many, {});
+    ASSERT_EQ(rows.size(), 42u);
+    EXPECT_EQ(rows[0], "before TLS" + String(30, ' ') + " | after TLS");
+    EXPECT_EQ(rows[2], "X-0" + String(37, ' ') + " | -");
+    EXPECT_EQ(rows.back(), "... 61 more capabilities");
 }
 
 TEST(StlsVerdicts, PortsAlikeShowEachDifferenceWithBothSides)
