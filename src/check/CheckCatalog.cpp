@@ -14,6 +14,12 @@ const TCheckDef CertificateName{"TLS", "Certificate for the name", "RFC 2595 sec
 const TCheckDef Chain{"TLS", "Certificate chain complete", "RFC 8314 section 4.3"};
 const TCheckDef Expiry{"TLS", "Days to the certificate's expiry", "RFC 8314 section 4.3"};
 const TCheckDef KeyAndSignature{"TLS", "Key size and signature algorithm", "RFC 8314 section 4.3"};
+// The published class of CVE-2011-0411: plain text that came with STLS taken as protected.
+const TCheckDef StlsInjection{"TLS", "Plain text sent with STLS not answered inside TLS", "RFC 7457 section 2.2"};
+const TCheckDef CapaAfterStls{"TLS", "CAPA after STLS: no STLS again, no password log-in only before TLS",
+                              "RFC 2595 section 4"};
+const TCheckDef PortsAlike{"TLS", "STLS port and pop3s port alike: certificate, protocol and cipher",
+                           "RFC 8314 section 3.3"};
 
 const TCheckDef CapaWellFormed{"CAPA", "CAPA well formed", "RFC 2449 section 5"};
 const TCheckDef TopClaim{"CAPA", "TOP as CAPA claims", "RFC 2449 section 6.1"};
@@ -56,6 +62,7 @@ const TCheckDef RetrThroughput{"Timings", "RETR throughput of the largest messag
 const TCheckDef* const All[] = {
     &Greeting, &TimeStamp, &LogIn,
     &StlsOffered, &Pop3sReachable, &PlainPassword, &Protocol, &CertificateName, &Chain, &Expiry, &KeyAndSignature,
+    &StlsInjection, &CapaAfterStls, &PortsAlike,
     &CapaWellFormed, &TopClaim, &UserClaim, &SaslClaim, &RespCodes, &LoginDelay, &Pipelining, &Expire, &UidlClaim,
     &StatAnswered, &StatAgrees, &ListAgrees, &UidlUnique, &UidlWellFormed, &UidlSecondSession, &TopHeaderOnly, &RetrSizes,
     &DotStuffing, &LongLines,

@@ -15,6 +15,7 @@ namespace Checks {
 extern const TCheckDef Greeting, TimeStamp, LogIn;
 extern const TCheckDef StlsOffered, Pop3sReachable, PlainPassword, Protocol, CertificateName, Chain, Expiry,
     KeyAndSignature;
+extern const TCheckDef StlsInjection, CapaAfterStls, PortsAlike;
 extern const TCheckDef CapaWellFormed, TopClaim, UidlClaim, UserClaim, SaslClaim, RespCodes, Pipelining, Expire,
     LoginDelay;
 extern const TCheckDef StatAnswered, StatAgrees, ListAgrees, UidlUnique, UidlWellFormed, UidlSecondSession, TopHeaderOnly,

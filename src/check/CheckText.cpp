@@ -1,6 +1,7 @@
 #include "check/CheckText.h"
 
 #include "pop3/Pop3Text.h"
+#include "sasl/SaslMechanism.h"
 
 namespace CheckText {
 
@@ -82,6 +83,17 @@ std::vector<String> SaslMechanisms(const std::vector<String>& Capabilities)
         mechanisms.insert(mechanisms.end(), listed.begin(), listed.end());
     }
     return mechanisms;
+}
+
+std::vector<String> PasswordLogIns(const std::vector<String>& Capabilities)
+{
+    std::vector<String> logIns;
+    for (const String& line : Capabilities) {
+        if (Pop3Text::CommandWord(line) == "USER") logIns.push_back("USER");
+        for (const String& mechanism : Pop3Text::SaslMechanisms(line))
+            if (SaslShowsPassword(mechanism)) logIns.push_back(mechanism);
+    }
+    return logIns;
 }
 
 String HeaderOf(const String& Octets)

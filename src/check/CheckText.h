@@ -36,6 +36,9 @@ bool IsWellFormedUid(const String& Id);
 bool IsWellFormedCapability(const String& Line);
 // The mechanisms that the SASL lines of a CAPA list name, in capitals (Pop3Text::SaslMechanisms).
 std::vector<String> SaslMechanisms(const std::vector<String>& Capabilities);
+// The log-ins a CAPA list offers that show the password itself: "USER" and the SASL
+// mechanisms that send it (PLAIN, LOGIN), in the list's order.
+std::vector<String> PasswordLogIns(const std::vector<String>& Capabilities);
 
 // A message's header: its octets up to and including the empty line that ends it (all of them
 // when it has none).

@@ -204,6 +204,7 @@ TCheckReport TPop3Check::Run()
         CheckQuit(*session);
         session.reset();
         if (!OutOfTime()) CheckTls();
+        if (!OutOfTime()) CheckStls();
         if (FFacts.LoggedIn && !OutOfTime()) {
             CheckDroppedSession();
             CheckSecondSession();

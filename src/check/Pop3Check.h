@@ -57,6 +57,10 @@ public:
     // Where the total time and the certificate's days turn the report's verdicts WARN and FAIL.
     const TCheckThresholds& Thresholds() const { return FThresholds; }
     void SetThresholds(const TCheckThresholds& value) { FThresholds = value; }
+    // The other port of the server: its pop3s port for pop3://, its STLS port for pop3s://. "":
+    // 995 (110) when the server is on 110 (995), else none: the ports are not compared.
+    const String& OtherPort() const { return FOtherPort; }
+    void SetOtherPort(const String& value) { FOtherPort = value; }
     // The name the report gives the server ("pop3s://host:995").
     const String& Server() const { return FServer; }
     void SetServer(const String& value) { FServer = value; }
@@ -92,6 +96,13 @@ private:
         TStopwatch FirstSession;  // from the first session's connect
         TTlsFacts Tls;         // of the first session over TLS: the first one, or the STLS probe
         std::vector<String> TlsEvidence;  // the lines of that session's connection
+        // CAPA in plain text and after STLS (the STLS probe's, or the first session's).
+        struct TCapaSeen {
+            bool Answered = false;
+            std::vector<String> Capabilities;
+            std::vector<String> Evidence;
+        };
+        TCapaSeen PlainCapa, StlsCapa;
         bool Dropped = false;  // a session with a message marked was dropped without QUIT
         // Every "-ERR" the check was given, with its response code as the client read it.
         struct TRefusal {
@@ -133,6 +144,14 @@ private:
     void CheckTlsFacts();
     // The quick profile's STLS: the one session's own upgrade, asked for or not.
     void CheckSessionStls(const TPop3Client& Session);
+    // STLS's posture (StlsChecks.cpp): plain text sent with STLS, CAPA on each side of the
+    // handshake, and the STLS port against the pop3s port.
+    void CheckStls();
+    void CheckStlsInjection();
+    void CheckCapaAfterStls();
+    void CheckPortsAlike();
+    // The port CheckPortsAlike compares with, as OtherPort says; "" for none.
+    String PortToCompare() const;
     // The log-in of the first session and its time; false when it failed.
     bool CheckLogIn(TPop3Client& Session);
     void CheckLoggedIn(TPop3Client& Session);
@@ -175,6 +194,7 @@ private:
     TWait* FWait = nullptr;
     bool FLogIn = true;
     String FServer;
+    String FOtherPort;
     TPop3Limits FLimits = ListingLimits();
     TCheckProfile FProfile = TCheckProfile::Full;
     bool FPlainText = false;

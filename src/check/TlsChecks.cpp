@@ -5,19 +5,6 @@
 #include "check/TlsVerdicts.h"
 #include "pop3/Pop3Text.h"
 
-namespace {
-
-// Log-ins that show the password to whoever reads the connection.
-bool OffersPasswordInPlainText(const std::vector<String>& Capabilities)
-{
-    const bool user = std::any_of(Capabilities.begin(), Capabilities.end(),
-                                  [](const String& line) { return Pop3Text::CommandWord(line) == "USER"; });
-    const std::vector<String> sasl = CheckText::SaslMechanisms(Capabilities);
-    return user || std::any_of(sasl.begin(), sasl.end(), [](const String& name) { return SaslShowsPassword(name); });
-}
-
-}  // namespace
-
 void TPop3Check::CheckTls()
 {
     if (FAccount.Security == pop3Tls) {
@@ -25,7 +12,6 @@ void TPop3Check::CheckTls()
         Add(Checks::PlainPassword, TCheckVerdict::Skip, "pop3s: nothing in plain text", Mark());
         return CheckTlsFacts();
     }
-    Add(Checks::Pop3sReachable, TCheckVerdict::Skip, "not asked for", Mark());
     // What the server offers before any TLS: the first session's CAPA, or that of a plain one.
     size_t mark = Mark();
     std::vector<String> plain = FFacts.Capabilities;
@@ -38,11 +24,12 @@ void TPop3Check::CheckTls()
         probe->Quit();
         evidence = EvidenceSince(mark);
     }
+    FFacts.PlainCapa = {answered, plain, evidence};
     const bool stls = std::any_of(plain.begin(), plain.end(),
                                   [](const String& line) { return Pop3Text::CommandWord(line) == "STLS"; });
     if (!answered)
         Add(Checks::PlainPassword, TCheckVerdict::Skip, "CAPA not answered in plain text", evidence);
-    else if (OffersPasswordInPlainText(plain))
+    else if (!CheckText::PasswordLogIns(plain).empty())
         Add(Checks::PlainPassword, TCheckVerdict::Warn, "a password log-in is offered before STLS", evidence);
     else
         Add(Checks::PlainPassword, TCheckVerdict::Pass, "no password log-in before STLS", evidence);
@@ -50,6 +37,7 @@ void TPop3Check::CheckTls()
     if (FAccount.Security == pop3StartTls) {
         Add(Checks::StlsOffered, TCheckVerdict::Pass, stls ? "offered and working" : "working, though CAPA does not list it",
             mark);
+        FFacts.StlsCapa = {FFacts.CapaAnswered, FFacts.Capabilities, FFacts.CapaEvidence};
         return CheckTlsFacts();
     }
     if (!stls) {
@@ -65,7 +53,14 @@ void TPop3Check::CheckTls()
     const bool works = connected || FFacts.Tls.Established;
     Add(Checks::StlsOffered, works ? TCheckVerdict::Pass : TCheckVerdict::Fail,
         works ? String("offered and working") : "offered, but: " + FailureOf(*upgraded), mark);
-    if (connected) upgraded->Quit();
+    if (connected) {
+        // What the server offers once TLS is on, for CAPA after STLS.
+        mark = Mark();
+        FFacts.StlsCapa.Answered = upgraded->Capa();
+        FFacts.StlsCapa.Capabilities = TakeCapabilities(*upgraded);
+        FFacts.StlsCapa.Evidence = EvidenceSince(mark);
+        upgraded->Quit();
+    }
     CheckTlsFacts();
 }
 

@@ -33,6 +33,12 @@ bool TCustomWSocket::StartTls(int Timeout)
         return false;
     }
     if (!FMultiThreaded && !CheckWaitCtrl()) return false;
+    // Plain text that came after the server's go-ahead would be read as if it came over TLS:
+    // whoever wrote it into the connection would speak for the server.
+    if (!FReceived.Empty()) {
+        FailTls("plain text came after the go-ahead for TLS (" + IntToStr(FReceived.Size()) + " octets)");
+        return false;
+    }
     if (!BeginTls()) return false;
     // Records the server sent already are the handshake's.
     ContinueTlsHandshake();

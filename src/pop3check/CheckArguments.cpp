@@ -8,7 +8,7 @@ const char* const CheckUsage =
     "                 [--authzid NAME] [--cafile FILE] [--timeout S] [--budget S] [--no-login]\n"
     "                 [--checks full|quick] [--no-stls] [--format text|json|nagios|prometheus]\n"
     "                 [--json] [-w|--warning S] [-c|--critical S] [--certificate-days WARN[,CRIT]]\n"
-    "                 [--unreachable critical|unknown] [--output FILE]\n"
+    "                 [--unreachable critical|unknown] [--output FILE] [--other-port PORT]\n"
     "  pop3://host[:port] for plain text (the checks try STLS). The password comes from the\n"
     "  first line of FILE (64 KiB at most), or is asked for when standard input is a terminal.\n"
     "  MECH is USER/PASS (the default), APOP, PLAIN, LOGIN, CRAM-MD5, SCRAM-SHA-1,\n"
@@ -24,12 +24,23 @@ const char* const CheckUsage =
     "  -w/-c: the seconds from the connect to STAT answered that make a WARNING, a CRITICAL;\n"
     "  --certificate-days: the days to the certificate's expiry under which it is (21,7).\n"
     "  --unreachable: the plugin's state for a server that cannot be reached (critical).\n"
-    "  --output FILE: the report into FILE, whole or not at all. Exit code: 0 every check\n"
+    "  --output FILE: the report into FILE, whole or not at all. --other-port: the pop3s port\n"
+    "  of a pop3:// server, the STLS port of a pop3s:// one, compared with the server's (995\n"
+    "  and 110 when the server is on 110 and 995, else none). Exit code: 0 every check\n"
     "  passed, 1 warnings or cut short, 2 failures, 3 the server cannot be reached (nagios: 2\n"
     "  unless --unreachable unknown), 64 a bad command line or an unreadable or too long\n"
     "  password file, 70 an unexpected error.\n";
 
 namespace {
+
+// A port number from 1 to 65535.
+bool TakePort(const String& Typed, String& Out)
+{
+    int32_t port = 0;
+    if (!TryStrToInt(Typed, port) || port < 1 || port > 65535) return false;
+    Out = IntToStr(port);
+    return true;
+}
 
 String TakeServer(const String& Typed, TCheckArguments& Out)
 {
@@ -42,9 +53,8 @@ String TakeServer(const String& Typed, TCheckArguments& Out)
     if (!address.Url) address = ParseServerAddress("pop3://" + Typed);
     if (address.Host.empty()) return "no host in " + Typed;
     if (address.Host.find('/') != String::npos) return "nothing may follow the host and port in " + Typed;
-    int32_t port = 0;
-    if (address.Port != "pop3" && (!TryStrToInt(address.Port, port) || port < 1 || port > 65535))
-        return "no port number in " + Typed;
+    String port;
+    if (address.Port != "pop3" && !TakePort(address.Port, port)) return "no port number in " + Typed;
     Out.Server = ServerUrl(address.Host, address.Port, address.Security);
     return "";
 }
@@ -91,7 +101,8 @@ String ParseCheckArguments(const std::vector<String>& Args, TCheckArguments& Out
         } else if (arg == "--user" || arg == "--password-file" || arg == "--auth" || arg == "--authzid" ||
                    arg == "--cafile" || arg == "--timeout" || arg == "--budget" || arg == "--checks" ||
                    arg == "--format" || arg == "-w" || arg == "--warning" || arg == "-c" || arg == "--critical" ||
-                   arg == "--certificate-days" || arg == "--unreachable" || arg == "--output") {
+                   arg == "--certificate-days" || arg == "--unreachable" || arg == "--output" ||
+                   arg == "--other-port") {
             if (i + 1 == Args.size() || Args[i + 1].empty()) return arg + " needs a value";
             const String& given = Args[++i];
             if (arg == "--user") Out.UserName = given;
@@ -104,6 +115,8 @@ String ParseCheckArguments(const std::vector<String>& Args, TCheckArguments& Out
             else if (arg == "--budget" && (!TryStrToInt(given, Out.Budget) || Out.Budget < 1 || Out.Budget > 86400))
                 return "--budget takes seconds from 1 to 86400, not " + given;
             else if (arg == "--output") Out.Output = given;
+            else if (arg == "--other-port" && !TakePort(given, Out.OtherPort))
+                return "--other-port takes a port from 1 to 65535, not " + given;
             else if (arg == "--checks" && given == "full") Out.Profile = TCheckProfile::Full;
             else if (arg == "--checks" && given == "quick") Out.Profile = TCheckProfile::Quick;
             else if (arg == "--checks") return "--checks is full or quick, not " + given;

@@ -19,6 +19,7 @@ struct TCheckArguments {
     TPop3LogInMethod LogInMethod = pop3UserPass;
     String AuthorizationId;  // the identity PLAIN acts as; "" for the user's own
     String CAFile;
+    String OtherPort;  // the pop3s port of a pop3:// server, the STLS port of a pop3s:// one; "": the check's own
     int32_t TimeOut = 15;  // seconds per wait
     int32_t Budget = 0;    // seconds for the whole check; 0: not given, the check's own (300)
     bool LogIn = true;

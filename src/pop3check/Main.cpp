@@ -74,6 +74,7 @@ try {
     account.TakeTyped(password);
     check->SetAccount(account);
     check->SetServer(args.Server);
+    check->SetOtherPort(args.OtherPort);
     check->SetTimeOut(args.TimeOut);
     check->SetLogIn(args.LogIn);
     if (args.Budget) check->SetBudget(args.Budget);

@@ -88,12 +88,24 @@ TEST(CheckDovecot, EveryCheckPassesButTheKnownWarningsAndTheMailboxStaysAsItWas)
         std::string why;
         const int port = Pop3ServerPort(&why, way.Security == pop3Tls);
         ASSERT_NE(port, 0) << why;
+        // The other port of the two, whose TLS is compared with this one's.
+        const int other = Pop3ServerPort(&why, way.Security != pop3Tls);
+        ASSERT_NE(other, 0) << why;
         TComponent owner(nullptr);
         TPop3Check* check = DovecotCheck(owner, account, port, way.Security);
+        check->SetOtherPort(IntToStr(other));
         const TCheckReport report = check->Run();
 
         EXPECT_EQ(NamesWith(report, TCheckVerdict::Fail), Names{});
         EXPECT_EQ(NamesWith(report, TCheckVerdict::Warn), way.Warnings);
+        // STLS's posture (with STLS) and both ports alike (each way), as Dovecot keeps them.
+        for (const TCheckResult& result : report.Results) {
+            const bool stls = result.Name == Checks::StlsInjection.Name || result.Name == Checks::CapaAfterStls.Name;
+            const bool ports = result.Name == Checks::PortsAlike.Name || result.Name == Checks::Pop3sReachable.Name;
+            if (ports || (stls && way.Security != pop3Tls)) {
+                EXPECT_EQ(result.Verdict, TCheckVerdict::Pass) << result.Name << ": " << result.Detail;
+            }
+        }
         for (const TCheckResult& result : report.Results) {
             // A warning shows what it rests on.
             EXPECT_TRUE(result.Verdict != TCheckVerdict::Warn || !result.Evidence.empty()) << result.Name;

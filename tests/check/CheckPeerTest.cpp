@@ -479,6 +479,79 @@ TEST_F(CheckPeerTest, AnExpiredCertificateFailsItsCheckAndLeavesTheRestUnchecked
     EXPECT_EQ(report.ExitCode(), 2);
 }
 
+// STLS's posture against the POP3 servers of scripts/tls-pop3-server (no log-in: they take
+// none): a well-behaved one, and each fault reported by its own check and no other, in every
+// report format.
+TEST_F(CheckPeerTest, EachStlsFaultIsReportedByItsOwnCheckAlone)
+{
+    struct Row {
+        const char* Server;  // the server checked
+        TPop3Security Security;
+        const char* Other;   // its other port
+        const TCheckDef* Faulty;  // nullptr: none
+        TCheckVerdict Verdict;
+        String Detail;            // the beginning of the faulty check's detail
+    };
+    const Row rows[] = {
+        {"stls", pop3Plain, "pop3s", nullptr, TCheckVerdict::Pass, ""},
+        {"injectable", pop3Plain, "pop3s", &Checks::StlsInjection, TCheckVerdict::Fail,
+         "the CAPA sent in plain text with STLS was answered inside TLS: +OK"},
+        {"relisted", pop3Plain, "pop3s", &Checks::CapaAfterStls, TCheckVerdict::Warn,
+         "STLS listed again after TLS; TLS adds USER, SASL PLAIN"},
+        {"stls", pop3Plain, "pop3s-other", &Checks::PortsAlike, TCheckVerdict::Warn, "certificate "},
+        {"pop3s-other", pop3Tls, "stls", &Checks::PortsAlike, TCheckVerdict::Warn, "certificate "},
+    };
+    check->SetLogIn(false);
+    account.Host = "localhost";
+    account.CAFile = TlsServerFile("pki\\ca.pem");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(String(row.Server) + " and " + row.Other);
+        account.Port = TlsServerPort(row.Server);
+        account.Security = row.Security;
+        check->SetAccount(account);
+        check->SetOtherPort(TlsServerPort(row.Other));
+        const TCheckReport report = check->Run();
+        const Names faulty = row.Faulty ? Names{row.Faulty->Name} : Names{};
+        EXPECT_EQ(NamesWith(report, TCheckVerdict::Fail), row.Verdict == TCheckVerdict::Fail ? faulty : Names{});
+        EXPECT_EQ(NamesWith(report, TCheckVerdict::Warn), row.Verdict == TCheckVerdict::Warn ? faulty : Names{});
+        const bool stls = row.Security != pop3Tls;
+        for (const TCheckDef* posture : {&Checks::StlsInjection, &Checks::CapaAfterStls, &Checks::PortsAlike}) {
+            const TCheckResult result = ResultOf(report, posture->Name);
+            const TCheckVerdict expected = posture == row.Faulty ? row.Verdict
+                                           : stls || posture == &Checks::PortsAlike ? TCheckVerdict::Pass
+                                                                                     : TCheckVerdict::Skip;
+            EXPECT_EQ(result.Verdict, expected) << posture->Name << ": " << result.Detail;
+            EXPECT_TRUE(expected == TCheckVerdict::Skip || !result.Evidence.empty()) << posture->Name;
+            // Each in every form the report takes.
+            String text;
+            for (const String& line : ReportTextLines(report)) text += line + "\n";
+            for (const String& form : {text, ReportJson(report), ReportHtml(report), ReportPrometheus(report)})
+                EXPECT_NE(form.find(posture->Name), String::npos) << posture->Name;
+        }
+        if (row.Faulty) {
+            const TCheckResult result = ResultOf(report, row.Faulty->Name);
+            EXPECT_EQ(result.Detail.rfind(row.Detail, 0), 0u) << result.Detail;
+            const String plugin = ReportNagios(report, TUnreachable::Critical);
+            EXPECT_NE(plugin.find(String(CheckVerdictText(row.Verdict)) + " TLS: " + row.Faulty->Name), String::npos)
+                << plugin;
+        }
+        if (stls) {
+            EXPECT_EQ(ResultOf(report, Checks::Pop3sReachable.Name).Verdict, TCheckVerdict::Pass);
+        }
+    }
+}
+
+// A server on ports of its own is compared with no other port unless told which.
+TEST_F(CheckPeerTest, WithoutTheOtherPortThePortsAreNotCompared)
+{
+    const TCheckReport report = RunOn({});
+    for (const TCheckDef* unasked : {&Checks::Pop3sReachable, &Checks::PortsAlike}) {
+        EXPECT_EQ(ResultOf(report, unasked->Name).Verdict, TCheckVerdict::Skip);
+        EXPECT_EQ(ResultOf(report, unasked->Name).Detail,
+                  "the other port was not named, and the server is not on 110");
+    }
+}
+
 TEST_F(CheckPeerTest, NoServerIsUnreachable)
 {
     account.Port = IntToStr(UnusedLoopbackPort());

@@ -282,4 +282,24 @@ TEST_F(TlsSocketTest, StartTlsUpgradesAConnectedSocket)
     EXPECT_EQ(line, "dedargpu");
 }
 
+// Plain text that came after the server's go-ahead would read as protected once TLS is on:
+// the handshake is not begun, and the connection ends with the reason.
+TEST_F(TlsSocketTest, PlainTextAfterTheGoAheadEndsTheConnectionBeforeTheHandshake)
+{
+    TScriptedPeer peer({Send("+OK begin TLS\r\n+OK injected\r\n"), Close()});
+    auto socket = TlsSocket(peer.PortText());
+    socket->SetUseTls(false);
+    socket->SetAddr("127.0.0.1");
+    socket->Connect();
+    ASSERT_TRUE(socket->Wait(10, wsConnected));
+    String line;
+    socket->ReadLine(10, line);
+    ASSERT_EQ(line, "+OK begin TLS");
+    EXPECT_FALSE(socket->StartTls(10));
+    EXPECT_EQ(socket->TlsError().rfind("plain text came after the go-ahead for TLS", 0), 0u) << socket->TlsError();
+    EXPECT_EQ(socket->State(), wsClosed);
+    ASSERT_TRUE(peer.WaitDone());
+    EXPECT_EQ(peer.ReceivedBytes(), "");  // no hello
+}
+
 }  // namespace

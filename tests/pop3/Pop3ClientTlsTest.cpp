@@ -176,6 +176,29 @@ TEST_F(Pop3TlsTest, AServerWithoutStlsGetsNoLogIn)
     EXPECT_EQ(client->ProtocolState(), pop3Disconnected);
 }
 
+// What CAPA listed in plain text is not kept past STLS (a man in the middle may have written
+// it): after the handshake the client knows only what the server lists over TLS.
+TEST_F(Pop3TlsTest, NothingCapaListedInPlainTextIsKeptPastStls)
+{
+    client->SetHost("localhost");
+    client->SetPort(TlsServerPort("stls"));
+    client->SetCAFile(TlsServerFile("pki\\ca.pem"));
+    auto listed = [this] {
+        Lines lines;
+        for (int i = 0; i < client->Capabilities().Count(); ++i) lines.push_back(client->Capabilities()[i]);
+        return lines;
+    };
+    ASSERT_TRUE(client->Capa()) << client->ErrorMessage();
+    EXPECT_EQ(listed(), (Lines{"STLS", "RESP-CODES"}));
+    ASSERT_TRUE(client->Quit());
+    client->SetSecurity(pop3StartTls);
+    ASSERT_TRUE(client->Connect()) << client->ErrorMessage();
+    EXPECT_EQ(listed(), Lines{});
+    ASSERT_TRUE(client->Capa()) << client->ErrorMessage();
+    EXPECT_EQ(listed(), (Lines{"USER", "SASL PLAIN", "RESP-CODES"}));
+    EXPECT_TRUE(client->Quit());
+}
+
 // A reply cut short by a server that drops the TLS connection without close_notify is no
 // reply, however much of it came: a listing's lines, or a status line without its end.
 TEST_F(Pop3TlsTest, AReplyCutShortWithoutCloseNotifyIsReportedAsIncomplete)

@@ -39,7 +39,7 @@ TEST(CheckArguments, EachOptionInAnyOrder)
     TCheckArguments args;
     ASSERT_EQ(ParseCheckArguments({"--json", "--timeout", "30", "--budget", "90", "--auth", "scram-sha-256", "pop3s://h",
                                    "--user", "zorbak", "--password-file", "C:\\pw.txt", "--cafile", "C:\\ca.pem",
-                                   "--authzid", "demo"},
+                                   "--authzid", "demo", "--other-port", "10110"},
                                   args),
               "");
     EXPECT_EQ(args.Format, TCheckFormat::Json);
@@ -51,6 +51,7 @@ TEST(CheckArguments, EachOptionInAnyOrder)
     EXPECT_EQ(args.PasswordFile, "C:\\pw.txt");
     EXPECT_EQ(args.CAFile, "C:\\ca.pem");
     EXPECT_EQ(args.AuthorizationId, "demo");
+    EXPECT_EQ(args.OtherPort, "10110");
 
     struct TMethodCase {
         const char* name;
@@ -65,6 +66,7 @@ TEST(CheckArguments, EachOptionInAnyOrder)
         EXPECT_FALSE(args.LogIn);
         EXPECT_EQ(args.Format, TCheckFormat::Text);
         EXPECT_EQ(args.Budget, 0);  // the check's own
+        EXPECT_EQ(args.OtherPort, "");
     }
     ASSERT_EQ(ParseCheckArguments({"--help"}, args), "");
     EXPECT_TRUE(args.Help);
@@ -118,7 +120,8 @@ TEST(CheckArguments, WhatAMonitoringSystemAsksFor)
     const std::vector<std::vector<String>> refused = {
         {"--checks", "slow"}, {"--format", "xml"}, {"-w", "0"}, {"-c", "1e9"}, {"-w", "2s"},
         {"--certificate-days", "7,21"}, {"--certificate-days", "x"}, {"--certificate-days", "4000"},
-        {"--unreachable", "ok"}, {"--output", ""},
+        {"--unreachable", "ok"}, {"--output", ""}, {"--other-port", "0"}, {"--other-port", "65536"},
+        {"--other-port", "pop3s"},
     };
     for (const std::vector<String>& options : refused) {
         SCOPED_TRACE(options[0] + " " + options[1]);
