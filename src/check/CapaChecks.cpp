@@ -18,8 +18,8 @@ void TPop3Check::CheckCapa(TPop3Client& Session)
             "CAPA's listing passed " + IntToStr(static_cast<long long>(Session.Limits().CapaLines)) + " lines; " +
                 IntToStr(static_cast<long long>(FFacts.Capabilities.size())) + " received",
             mark);
-    else if (!FFacts.CapaAnswered)
-        Add(Checks::CapaWellFormed, TCheckVerdict::Warn, "CAPA not answered: no extension can be seen", mark);
+    else if (!FFacts.CapaAnswered)  // CAPA is itself an extension: a server may have none
+        Add(Checks::CapaWellFormed, TCheckVerdict::Skip, "CAPA not answered: the server lists no extension", mark);
     else if (FFacts.Capabilities.empty())
         Add(Checks::CapaWellFormed, TCheckVerdict::Fail, "CAPA lists nothing", mark);
     else if (bad != FFacts.Capabilities.end())

@@ -52,6 +52,7 @@ void TPop3Check::CheckTls()
             mark);
         return CheckTlsFacts();
     }
+    // Not a missing option: RFC 8314 section 4.1 has mail access services leave plain text.
     if (!stls) {
         Add(Checks::StlsOffered, TCheckVerdict::Warn, "not offered: everything travels in plain text", mark);
         return CheckTlsFacts();

@@ -2,6 +2,7 @@
 // table changes one of its answers, which must make its own check FAIL and no other.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -178,6 +179,32 @@ TEST_F(CheckPeerTest, EachFaultFailsItsOwnCheckAndNoOther)
                                "\",verdict=\"fail\"} 1\n"),
                   String::npos);
         EXPECT_NE(metrics.find(",verdict=\"fail\"} 1\n", metrics.find("pop3check_checks{")), String::npos);
+    }
+}
+
+// What the RFCs leave optional is skipped when a server lacks it, never warned about: a healthy
+// server without it reads OK in a monitoring system.
+TEST_F(CheckPeerTest, AnOptionalFeatureLeftOutIsSkippedNotWarnedAbout)
+{
+    struct Row {
+        const TCheckDef& Skips;
+        std::function<void(TFakeFaults&)> LeaveOut;
+    };
+    const Row rows[] = {
+        {Checks::TimeStamp, [](TFakeFaults& f) { f.NoTimeStamp = true; }},
+        {Checks::CapaWellFormed, [](TFakeFaults& f) { f.CapaRefused = true; }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Skips.Name);
+        TFakeFaults faults;
+        row.LeaveOut(faults);
+        const TCheckReport report = RunOn(faults);
+        EXPECT_EQ(ResultOf(report, row.Skips.Name).Verdict, TCheckVerdict::Skip);
+        EXPECT_EQ(NamesWith(report, TCheckVerdict::Fail), Names{});
+        for (const String& warned : NamesWith(report, TCheckVerdict::Warn))
+            EXPECT_TRUE(std::find(kWellBehavedWarnings.begin(), kWellBehavedWarnings.end(), warned) !=
+                        kWellBehavedWarnings.end())
+                << warned;
     }
 }
 

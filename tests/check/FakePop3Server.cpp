@@ -44,7 +44,7 @@ std::string TFakePop3Server::operator()(const std::vector<std::string>& lines)
     if (lines.empty()) {
         FUserGiven = FLoggedIn = FAuthPending = false;
         FMarked.clear();
-        return "+OK fake POP3 ready <1.2@fake>\r\n";
+        return FFaults.NoTimeStamp ? "+OK fake POP3 ready\r\n" : "+OK fake POP3 ready <1.2@fake>\r\n";
     }
     std::vector<std::string> replies;
     for (const std::string& line : lines) replies.push_back(Answer(line));
@@ -104,6 +104,7 @@ std::string TFakePop3Server::Answer(const std::string& line)
         FLoggedIn = mechanism == "XOAUTH2" && !second.empty();
         return FLoggedIn ? "+OK logged in\r\n" : "-ERR [AUTH] not here\r\n";
     }
+    if (word == "CAPA" && FFaults.CapaRefused) return "-ERR Unknown command.\r\n";
     if (word == "CAPA") {
         std::string reply = "+OK\r\n";
         for (const std::string& capability : FFaults.Capabilities) reply += capability + "\r\n";

@@ -20,6 +20,9 @@ struct TFakeFaults {
     bool UnknownAnsweredOk = false;
     bool PipelineReversed = false;           // a batch's replies go out last first
     bool StlsRefused = false;
+    // Optional features left out.
+    bool NoTimeStamp = false;                // the greeting has no "<...>" for APOP
+    bool CapaRefused = false;                // CAPA answered "-ERR"
     // Replies a check must not build on.
     bool StatRefused = false;
     bool ListRefused = false;                // LIST of all messages answered "-ERR"
