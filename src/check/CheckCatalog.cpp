@@ -41,6 +41,7 @@ const TCheckDef BeforeLogIn{"Errors", "Command before log-in answered -ERR", "RF
 const TCheckDef SecondPass{"Errors", "Second PASS answered -ERR", "RFC 1939 section 7"};
 const TCheckDef ListMissing{"Errors", "LIST of a message that does not exist answered -ERR", "RFC 1939 section 5"};
 const TCheckDef RetrDeleted{"Errors", "RETR of a message marked deleted answered -ERR", "RFC 1939 section 5"};
+const TCheckDef StatAfterDele{"Errors", "STAT leaves out the message marked deleted", "RFC 1939 section 5"};
 const TCheckDef RsetRestores{"Errors", "RSET brings the marked message back", "RFC 1939 section 5"};
 const TCheckDef DroppedSession{"Errors", "A connection dropped without QUIT leaves the mailbox as it was",
                                "RFC 1939 section 6"};
@@ -59,7 +60,7 @@ const TCheckDef* const All[] = {
     &CapaWellFormed, &TopClaim, &UserClaim, &SaslClaim, &RespCodes, &LoginDelay, &Pipelining, &Expire, &UidlClaim,
     &StatAnswered, &StatAgrees, &ListAgrees, &UidlUnique, &UidlWellFormed, &UidlSecondSession, &TopHeaderOnly, &RetrSizes,
     &DotStuffing, &LongLines,
-    &UnknownCommand, &BeforeLogIn, &SecondPass, &ListMissing, &RetrDeleted, &RsetRestores, &DroppedSession,
+    &UnknownCommand, &BeforeLogIn, &SecondPass, &ListMissing, &RetrDeleted, &StatAfterDele, &RsetRestores, &DroppedSession,
     &QuitCloses,
     &ConnectTime, &HandshakeTime, &LogInTime, &TotalTime, &RoundTrips, &RetrThroughput,
 };

@@ -19,8 +19,8 @@ extern const TCheckDef CapaWellFormed, TopClaim, UidlClaim, UserClaim, SaslClaim
     LoginDelay;
 extern const TCheckDef StatAnswered, StatAgrees, ListAgrees, UidlUnique, UidlWellFormed, UidlSecondSession, TopHeaderOnly,
     RetrSizes, DotStuffing, LongLines;
-extern const TCheckDef UnknownCommand, BeforeLogIn, SecondPass, ListMissing, RetrDeleted, RsetRestores, DroppedSession,
-    QuitCloses;
+extern const TCheckDef UnknownCommand, BeforeLogIn, SecondPass, ListMissing, RetrDeleted, StatAfterDele, RsetRestores,
+    DroppedSession, QuitCloses;
 extern const TCheckDef ConnectTime, HandshakeTime, LogInTime, TotalTime, RoundTrips, RetrThroughput;
 
 // All of them, in the report's order.

@@ -190,13 +190,14 @@ void TPop3Check::CheckSecondSession()
     const size_t mark = Mark();
     std::unique_ptr<TPop3Client> session = NewSession(FAccount.Security);
     const bool stat = session->Stat();
-    if (FFacts.Dropped && FFacts.StatCount < 0) {
+    if (FFacts.Dropped && FFacts.DropStatCount < 0) {
         Add(Checks::DroppedSession, TCheckVerdict::Skip, "STAT failed before: nothing to compare with", mark);
     } else if (FFacts.Dropped) {
-        const bool same = stat && session->MsgCount() == FFacts.StatCount && session->MsgSize() == FFacts.StatSize;
+        const bool same =
+            stat && session->MsgCount() == FFacts.DropStatCount && session->MsgSize() == FFacts.DropStatSize;
         Add(Checks::DroppedSession, same ? TCheckVerdict::Pass : TCheckVerdict::Fail,
-            same ? String("STAT as before") : "STAT before " + IntToStr(FFacts.StatCount) + " " +
-                                                  IntToStr(FFacts.StatSize) + ", after: " + session->LastResponse(),
+            same ? String("STAT as before") : "STAT before " + IntToStr(FFacts.DropStatCount) + " " +
+                                                  IntToStr(FFacts.DropStatSize) + ", after: " + session->LastResponse(),
             mark);
     }
     if (FFacts.UidlsRead) {

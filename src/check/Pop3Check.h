@@ -88,6 +88,7 @@ private:
         TTlsFacts Tls;         // of the first session over TLS: the first one, or the STLS probe
         std::vector<String> TlsEvidence;  // the lines of that session's connection
         bool Dropped = false;  // a session with a message marked was dropped without QUIT
+        int64_t DropStatCount = -1, DropStatSize = -1;  // STAT at that session's start; -1: failed
         // Every "-ERR" the check was given, with its response code as the client read it.
         struct TRefusal {
             String Status, Code;
@@ -140,6 +141,8 @@ private:
     void CheckTimings(TPop3Client& Session);
     void CheckQuit(TPop3Client& Session);
     void CheckDroppedSession();
+    // STAT after DELE of a message of MarkedSize octets (-1: unknown).
+    void CheckStatAfterDele(TPop3Client& Session, int64_t MarkedSize);
     void CheckSecondSession();
     void CheckLogIns();
     // One log-in that CAPA claims, in a session of its own.

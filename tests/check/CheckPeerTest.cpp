@@ -155,6 +155,7 @@ TEST_F(CheckPeerTest, EachFaultFailsItsOwnCheckAndNoOther)
         {Checks::TopHeaderOnly, [](TFakeFaults& f) { f.TopGivesBody = true; }},
         {Checks::RetrSizes, [](TFakeFaults& f) { f.ListedExtra = 3; }},
         {Checks::RsetRestores, [](TFakeFaults& f) { f.RsetRestores = false; }},
+        {Checks::StatAfterDele, [](TFakeFaults& f) { f.StatCountsMarked = true; }},
         {Checks::UnknownCommand, [](TFakeFaults& f) { f.UnknownAnsweredOk = true; }},
         {Checks::Pipelining, [](TFakeFaults& f) { f.PipelineReversed = true; }},
         {Checks::StlsOffered, [](TFakeFaults& f) {

@@ -142,7 +142,8 @@ std::string TFakePop3Server::Answer(const std::string& line)
         int64_t count = 0, size = 0;
         std::string listing;
         for (int n = 1; n <= static_cast<int>(FMessages.size()); ++n) {
-            if (!Exists(n)) continue;
+            const bool countedMarked = word == "STAT" && FFaults.StatCountsMarked && FMarked.count(n);
+            if (!Exists(n) && !countedMarked) continue;
             ++count;
             size += ListedSize(n);
             if (word == "UIDL" && FFaults.UidlListingCut && n == 2) {

@@ -17,6 +17,7 @@ struct TFakeFaults {
     bool TopGivesBody = false;               // TOP n 0 sends a body line too
     int64_t ListedExtra = 0;                 // message 2's listed size is off by this much
     bool RsetRestores = true;
+    bool StatCountsMarked = false;           // STAT still counts a message marked deleted
     bool UnknownAnsweredOk = false;
     bool PipelineReversed = false;           // a batch's replies go out last first
     bool StlsRefused = false;
