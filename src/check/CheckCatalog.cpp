@@ -10,6 +10,8 @@ const TCheckDef StlsOffered{"TLS", "STLS offered before log-in, and working", "R
 const TCheckDef Pop3sReachable{"TLS", "pop3s reachable", "RFC 8314 section 3.3"};
 const TCheckDef PlainPassword{"TLS", "No password log-in offered in plain text", "RFC 8314 section 4.1"};
 const TCheckDef Protocol{"TLS", "Protocol and cipher", "RFC 8314 section 4.1"};
+const TCheckDef OldTls10{"TLS", "TLS 1.0 refused", "RFC 8996 section 4"};
+const TCheckDef OldTls11{"TLS", "TLS 1.1 refused", "RFC 8996 section 5"};
 const TCheckDef CertificateName{"TLS", "Certificate for the name", "RFC 2595 section 2.4"};
 const TCheckDef Chain{"TLS", "Certificate chain complete", "RFC 8314 section 4.3"};
 const TCheckDef Expiry{"TLS", "Days to the certificate's expiry", "RFC 8314 section 4.3"};
@@ -56,7 +58,8 @@ const TCheckDef RetrThroughput{"Timings", "RETR throughput of the largest messag
 
 const TCheckDef* const All[] = {
     &Greeting, &TimeStamp, &LogIn,
-    &StlsOffered, &Pop3sReachable, &PlainPassword, &Protocol, &CertificateName, &Chain, &Expiry, &KeyAndSignature,
+    &StlsOffered, &Pop3sReachable, &PlainPassword, &Protocol, &OldTls10, &OldTls11, &CertificateName, &Chain, &Expiry,
+    &KeyAndSignature,
     &CapaWellFormed, &TopClaim, &UserClaim, &SaslClaim, &RespCodes, &LoginDelay, &Pipelining, &Expire, &UidlClaim,
     &StatAnswered, &StatAgrees, &ListAgrees, &UidlUnique, &UidlWellFormed, &UidlSecondSession, &TopHeaderOnly, &RetrSizes,
     &DotStuffing, &LongLines,

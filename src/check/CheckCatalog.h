@@ -13,8 +13,8 @@ struct TCheckDef {
 namespace Checks {
 
 extern const TCheckDef Greeting, TimeStamp, LogIn;
-extern const TCheckDef StlsOffered, Pop3sReachable, PlainPassword, Protocol, CertificateName, Chain, Expiry,
-    KeyAndSignature;
+extern const TCheckDef StlsOffered, Pop3sReachable, PlainPassword, Protocol, OldTls10, OldTls11, CertificateName, Chain,
+    Expiry, KeyAndSignature;
 extern const TCheckDef CapaWellFormed, TopClaim, UidlClaim, UserClaim, SaslClaim, RespCodes, Pipelining, Expire,
     LoginDelay;
 extern const TCheckDef StatAnswered, StatAgrees, ListAgrees, UidlUnique, UidlWellFormed, UidlSecondSession, TopHeaderOnly,

@@ -199,12 +199,16 @@ TCheckReport TPop3Check::Run()
         CheckQuit(*session);
         session.reset();
         if (!OutOfTime()) CheckTls();
+        if (!OutOfTime()) CheckOldTls();
         if (FFacts.LoggedIn && !OutOfTime()) {
             CheckDroppedSession();
             CheckSecondSession();
             CheckLogIns();
         }
         CheckRespCodes();
+    } else if (session->Failure() == TPop3Failure::Tls && !FFacts.Tls.Established && !OutOfTime()) {
+        // A server that refuses the current TLS versions may still take an old one.
+        CheckOldTls();
     }
     FCutOff = 0;  // a session made after the run is not cut off
     Complete();

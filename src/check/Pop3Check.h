@@ -127,6 +127,9 @@ private:
     void CheckCapa(TPop3Client& Session);
     void CheckTls();
     void CheckTlsFacts();
+    // Whether the server still accepts TLS 1.0 and 1.1, each in a session of its own.
+    void CheckOldTls();
+    void CheckOldTlsVersion(const TCheckDef& Check, TTlsVersions Versions, TPop3Security Security);
     // The log-in of the first session and its time; false when it failed.
     bool CheckLogIn(TPop3Client& Session);
     void CheckLoggedIn(TPop3Client& Session);

@@ -86,6 +86,13 @@ TEST(CheckDovecot, EveryCheckPassesButTheKnownWarningsAndTheMailboxStaysAsItWas)
 
         EXPECT_EQ(NamesWith(report, TCheckVerdict::Fail), Names{});
         EXPECT_EQ(NamesWith(report, TCheckVerdict::Warn), way.Warnings);
+        // Its TLS is of today's versions only (each way reaches TLS: STLS is offered in plain text).
+        for (const TCheckDef* old : {&Checks::OldTls10, &Checks::OldTls11})
+            for (const TCheckResult& result : report.Results) {
+                if (result.Name == old->Name) {
+                    EXPECT_EQ(result.Verdict, TCheckVerdict::Pass) << result.Detail;
+                }
+            }
         for (const TCheckResult& result : report.Results) {
             // A warning shows what it rests on.
             EXPECT_TRUE(result.Verdict != TCheckVerdict::Warn || !result.Evidence.empty()) << result.Name;

@@ -465,6 +465,25 @@ TEST_F(CheckPeerTest, AnExpiredCertificateFailsItsCheckAndLeavesTheRestUnchecked
     EXPECT_EQ(report.ExitCode(), 2);
 }
 
+// A server that speaks TLS 1.0 and nothing newer: the session the check asks for cannot be had,
+// and the probe of the old versions says why.
+TEST_F(CheckPeerTest, AServerAcceptingOnlyTls10WarnsOfItAlone)
+{
+    account.Host = "localhost";
+    account.Port = TlsServerPort("tls1-only");
+    account.Security = pop3Tls;
+    account.CAFile = TlsServerFile("pki\\ca.pem");
+    check->SetAccount(account);
+    const TCheckReport report = check->Run();
+    EXPECT_EQ(NamesWith(report, TCheckVerdict::Warn), Names{Checks::OldTls10.Name});
+    EXPECT_EQ(ResultOf(report, Checks::OldTls10.Name).Detail.rfind("TLS 1.0 accepted: TLS 1.0, ", 0), 0u)
+        << ResultOf(report, Checks::OldTls10.Name).Detail;
+    EXPECT_EQ(ResultOf(report, Checks::OldTls11.Name).Verdict, TCheckVerdict::Pass);
+    // The current versions are refused: no client of today reaches it, so no greeting.
+    EXPECT_EQ(NamesWith(report, TCheckVerdict::Fail), (Names{Checks::Greeting.Name, Checks::Pop3sReachable.Name}));
+    ExpectNoSecret(report);
+}
+
 TEST_F(CheckPeerTest, NoServerIsUnreachable)
 {
     account.Port = IntToStr(UnusedLoopbackPort());
