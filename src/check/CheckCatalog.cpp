@@ -37,6 +37,7 @@ const TCheckDef TopHeaderOnly{"Mailbox", "TOP n 0 gives the header and nothing o
 const TCheckDef RetrSizes{"Mailbox", "RETR size in octets equals the listed size", "RFC 1939 section 5"};
 const TCheckDef DotStuffing{"Mailbox", "Dot-stuffing well formed", "RFC 1939 section 3"};
 const TCheckDef LongLines{"Mailbox", "No line over 1000 octets", "RFC 5322 section 2.1.1"};
+const TCheckDef ReadOnlyUnchanged{"Mailbox", "A read-only session leaves the messages as they were", "RFC 1939 section 6"};
 
 const TCheckDef UnknownCommand{"Errors", "Unknown command answered -ERR", "RFC 1939 section 3"};
 const TCheckDef BeforeLogIn{"Errors", "Command before log-in answered -ERR", "RFC 1939 section 4"};
@@ -62,7 +63,7 @@ const TCheckDef* const All[] = {
     &KeyAndSignature,
     &CapaWellFormed, &TopClaim, &UserClaim, &SaslClaim, &RespCodes, &LoginDelay, &Pipelining, &Expire, &UidlClaim,
     &StatAnswered, &StatAgrees, &ListAgrees, &UidlUnique, &UidlWellFormed, &UidlSecondSession, &TopHeaderOnly, &RetrSizes,
-    &DotStuffing, &LongLines,
+    &DotStuffing, &LongLines, &ReadOnlyUnchanged,
     &UnknownCommand, &BeforeLogIn, &SecondPass, &ListMissing, &RetrDeleted, &StatAfterDele, &RsetRestores, &DroppedSession,
     &QuitCloses,
     &ConnectTime, &HandshakeTime, &LogInTime, &TotalTime, &RoundTrips, &RetrThroughput,

@@ -42,13 +42,17 @@ void TPop3Check::CheckQuit(TPop3Client& Session)
 void TPop3Check::CheckDroppedSession()
 {
     const auto checks = {&Checks::RetrDeleted, &Checks::StatAfterDele, &Checks::RsetRestores, &Checks::DroppedSession};
-    if (!NoMessages().empty()) return Skip(checks, NoMessages());
+    if (!NoMessages().empty()) {
+        Skip({&Checks::ReadOnlyUnchanged}, NoMessages());
+        return Skip(checks, NoMessages());
+    }
     const int32_t first = FFacts.Listing.front().Number;
     const String number = IntToStr(first);
     std::unique_ptr<TPop3Client> session = NewSession(FAccount.Security);
-    size_t mark = Mark();
+    CheckReadOnlyUnchanged(*session);
     // The mailbox as this session finds it is what it must be left as: a server may have
     // changed it since the first session (status headers written at its QUIT).
+    size_t mark = Mark();
     if (session->Stat()) {
         FFacts.DropStatCount = session->MsgCount();
         FFacts.DropStatSize = session->MsgSize();

@@ -144,6 +144,8 @@ private:
     void CheckTimings(TPop3Client& Session);
     void CheckQuit(TPop3Client& Session);
     void CheckDroppedSession();
+    // The messages of the first session, which changed nothing, as Session lists them now.
+    void CheckReadOnlyUnchanged(TPop3Client& Session);
     // STAT after DELE of a message of MarkedSize octets (-1: unknown).
     void CheckStatAfterDele(TPop3Client& Session, int64_t MarkedSize);
     void CheckSecondSession();
