@@ -77,7 +77,7 @@ protected:
         TFakePop3Server server(kUser, kPassWord, faults);
         TCheckReport report;
         {
-            TScriptedPeer peer({PeerScript::Serve(std::ref(server))}, 0);
+            TScriptedPeer peer({PeerScript::ServeEach([&server] { return server.Session(); })});
             account.Port = peer.PortText();
             check->SetAccount(account);
             report = check->Run();
