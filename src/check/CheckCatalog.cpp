@@ -33,6 +33,7 @@ const TCheckDef ListAgrees{"Mailbox", "LIST n agrees with the listing", "RFC 193
 const TCheckDef UidlUnique{"Mailbox", "UIDL ids unique", "RFC 1939 section 7"};
 const TCheckDef UidlWellFormed{"Mailbox", "UIDL ids 1 to 70 characters from 0x21 to 0x7E", "RFC 1939 section 7"};
 const TCheckDef UidlSecondSession{"Mailbox", "UIDL ids the same in a second session", "RFC 1939 section 7"};
+const TCheckDef MailboxLock{"Mailbox", "A second session while the first holds the mailbox", "RFC 1939 section 8"};
 const TCheckDef TopHeaderOnly{"Mailbox", "TOP n 0 gives the header and nothing of the body", "RFC 1939 section 7"};
 const TCheckDef RetrSizes{"Mailbox", "RETR size in octets equals the listed size", "RFC 1939 section 5"};
 const TCheckDef DotStuffing{"Mailbox", "Dot-stuffing well formed", "RFC 1939 section 3"};
@@ -62,7 +63,7 @@ const TCheckDef* const All[] = {
     &StlsOffered, &Pop3sReachable, &PlainPassword, &Protocol, &OldTls10, &OldTls11, &CertificateName, &Chain, &Expiry,
     &KeyAndSignature,
     &CapaWellFormed, &TopClaim, &UserClaim, &SaslClaim, &RespCodes, &LoginDelay, &Pipelining, &Expire, &UidlClaim,
-    &StatAnswered, &StatAgrees, &ListAgrees, &UidlUnique, &UidlWellFormed, &UidlSecondSession, &TopHeaderOnly, &RetrSizes,
+    &StatAnswered, &StatAgrees, &ListAgrees, &UidlUnique, &UidlWellFormed, &UidlSecondSession, &MailboxLock, &TopHeaderOnly, &RetrSizes,
     &DotStuffing, &LongLines, &ReadOnlyUnchanged,
     &UnknownCommand, &BeforeLogIn, &SecondPass, &ListMissing, &RetrDeleted, &StatAfterDele, &RsetRestores, &DroppedSession,
     &QuitCloses,

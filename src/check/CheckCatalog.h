@@ -17,8 +17,8 @@ extern const TCheckDef StlsOffered, Pop3sReachable, PlainPassword, Protocol, Old
     Expiry, KeyAndSignature;
 extern const TCheckDef CapaWellFormed, TopClaim, UidlClaim, UserClaim, SaslClaim, RespCodes, Pipelining, Expire,
     LoginDelay;
-extern const TCheckDef StatAnswered, StatAgrees, ListAgrees, UidlUnique, UidlWellFormed, UidlSecondSession, TopHeaderOnly,
-    RetrSizes, DotStuffing, LongLines, ReadOnlyUnchanged;
+extern const TCheckDef StatAnswered, StatAgrees, ListAgrees, UidlUnique, UidlWellFormed, UidlSecondSession, MailboxLock,
+    TopHeaderOnly, RetrSizes, DotStuffing, LongLines, ReadOnlyUnchanged;
 extern const TCheckDef UnknownCommand, BeforeLogIn, SecondPass, ListMissing, RetrDeleted, StatAfterDele, RsetRestores,
     DroppedSession, QuitCloses;
 extern const TCheckDef ConnectTime, HandshakeTime, LogInTime, TotalTime, RoundTrips, RetrThroughput;

@@ -218,20 +218,27 @@ void TPop3Check::CheckSecondSession()
             mark);
     }
     if (FFacts.UidlsRead) {
-        std::vector<String> lines;
-        TUidlListing again;
         String problem;
-        const bool answered = Listing(*session, "UIDL", lines, problem);
-        const bool same = answered && CheckText::ParseUidls(lines, again) && again.size() == FFacts.Uidls.size() &&
-                          std::equal(again.begin(), again.end(), FFacts.Uidls.begin(),
-                                     [](const TUidlEntry& a, const TUidlEntry& b) {
-                                         return a.Number == b.Number && a.Id == b.Id;
-                                     });
+        const bool same = SameUidls(*session, problem);
         Add(Checks::UidlSecondSession, same ? TCheckVerdict::Pass : TCheckVerdict::Fail,
-            same ? String("the same ids") : answered ? String("the ids differ") : "UIDL failed: " + problem,
-            mark);
+            same ? String("the same ids") : problem, mark);
     }
     session->Quit();
+}
+
+bool TPop3Check::SameUidls(TPop3Client& Session, String& Problem)
+{
+    std::vector<String> lines;
+    TUidlListing again;
+    if (!Listing(Session, "UIDL", lines, Problem)) {
+        Problem = "UIDL failed: " + Problem;
+        return false;
+    }
+    const bool same = CheckText::ParseUidls(lines, again) && again.size() == FFacts.Uidls.size() &&
+                      std::equal(again.begin(), again.end(), FFacts.Uidls.begin(),
+                                 [](const TUidlEntry& a, const TUidlEntry& b) { return a.Number == b.Number && a.Id == b.Id; });
+    if (!same) Problem = "the ids differ";
+    return same;
 }
 
 void TPop3Check::CheckReadOnlyUnchanged(TPop3Client& Session)

@@ -237,6 +237,7 @@ void TPop3Check::CheckLoggedIn(TPop3Client& Session)
 {
     if (!CheckLogIn(Session)) return;
     CheckMailbox(Session);
+    CheckMailboxLock(Session);
     CheckPipelining(Session);
     CheckScan(Session);
     CheckErrorsInSession(Session);

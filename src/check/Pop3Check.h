@@ -114,6 +114,8 @@ private:
     // Where the evidence of the next check begins.
     size_t Mark() const { return FLines.size(); }
     bool Listed(const String& Capability) const;
+    // The line of CAPA's listing that names Capability, or "".
+    String CapabilityLine(const String& Capability) const;
     // Why the checks that need the listing's messages cannot be made ("LIST failed"), or "".
     String NoMessages() const;
     void SessionDisplay(TObject* Sender, const String& Msg);
@@ -149,6 +151,12 @@ private:
     // STAT after DELE of a message of MarkedSize octets (-1: unknown).
     void CheckStatAfterDele(TPop3Client& Session, int64_t MarkedSize);
     void CheckSecondSession();
+    // UIDL in Session gives the first session's ids; Problem says how not.
+    bool SameUidls(TPop3Client& Session, String& Problem);
+    // A second log-in while First holds the mailbox: the lock, and LOGIN-DELAY's answer.
+    void CheckMailboxLock(TPop3Client& First);
+    // What the second log-in met (admitted, or refused with Code) as LOGIN-DELAY's verdict.
+    void CheckLoginDelay(const TPop3Client& Second, bool Admitted, size_t EvidenceFrom);
     void CheckLogIns();
     // One log-in that CAPA claims, in a session of its own.
     void CheckClaimedLogIn(const TCheckDef& Check, TPop3LogInMethod Method, const String& Suffix);

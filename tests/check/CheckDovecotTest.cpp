@@ -86,10 +86,11 @@ TEST(CheckDovecot, EveryCheckPassesButTheKnownWarningsAndTheMailboxStaysAsItWas)
 
         EXPECT_EQ(NamesWith(report, TCheckVerdict::Fail), Names{});
         EXPECT_EQ(NamesWith(report, TCheckVerdict::Warn), way.Warnings);
-        // Its TLS is of today's versions only (each way reaches TLS: STLS is offered in plain text).
-        for (const TCheckDef* old : {&Checks::OldTls10, &Checks::OldTls11})
+        // Its TLS is of today's versions only (each way reaches TLS: STLS is offered in plain
+        // text); it locks no mailbox, and a second session sees the same one.
+        for (const TCheckDef* passes : {&Checks::OldTls10, &Checks::OldTls11, &Checks::MailboxLock})
             for (const TCheckResult& result : report.Results) {
-                if (result.Name == old->Name) {
+                if (result.Name == passes->Name) {
                     EXPECT_EQ(result.Verdict, TCheckVerdict::Pass) << result.Detail;
                 }
             }

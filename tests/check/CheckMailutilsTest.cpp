@@ -71,6 +71,10 @@ TEST(CheckMailutils, TwoRunsFindNoFaultAndTheFirstShowsTheGrowth)
     for (const char* message : {"message 1 grew by ", "message 2 grew by ", "message 3 grew by "}) {
         EXPECT_NE(growth.find(message), String::npos) << growth;
     }
+    // It locks the mailbox while a session holds it.
+    const TCheckResult lock = ResultOf(first, Checks::MailboxLock);
+    EXPECT_EQ(lock.Verdict, TCheckVerdict::Pass);
+    EXPECT_EQ(lock.Detail.rfind("the second log-in was refused: -ERR [IN-USE] ", 0), 0u) << lock.Detail;
     EXPECT_EQ(ResultOf(first, Checks::RetrSizes).Verdict, TCheckVerdict::Pass);
     EXPECT_EQ(ResultOf(first, Checks::DotStuffing).Verdict, TCheckVerdict::Pass);
 

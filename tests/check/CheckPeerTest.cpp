@@ -156,6 +156,8 @@ TEST_F(CheckPeerTest, EachFaultFailsItsOwnCheckAndNoOther)
         {Checks::RetrSizes, [](TFakeFaults& f) { f.ListedExtra = 3; }},
         {Checks::RsetRestores, [](TFakeFaults& f) { f.RsetRestores = false; }},
         {Checks::StatAfterDele, [](TFakeFaults& f) { f.StatCountsMarked = true; }},
+        // A mailbox without a lock: a second session sees it otherwise than the first.
+        {Checks::MailboxLock, [](TFakeFaults& f) { f.NoLock = true; }},
         {Checks::UnknownCommand, [](TFakeFaults& f) { f.UnknownAnsweredOk = true; }},
         {Checks::Pipelining, [](TFakeFaults& f) { f.PipelineReversed = true; }},
         {Checks::StlsOffered, [](TFakeFaults& f) {
@@ -180,6 +182,51 @@ TEST_F(CheckPeerTest, EachFaultFailsItsOwnCheckAndNoOther)
                                "\",verdict=\"fail\"} 1\n"),
                   String::npos);
         EXPECT_NE(metrics.find(",verdict=\"fail\"} 1\n", metrics.find("pop3check_checks{")), String::npos);
+    }
+}
+
+// A second log-in while the first session holds the mailbox shows the lock (RFC 1939 section 8)
+// and the LOGIN-DELAY the server lists (RFC 2449 section 6.5): what the server did is reported.
+TEST_F(CheckPeerTest, ASecondLogInShowsTheLockAndTheLoginDelay)
+{
+    struct Row {
+        const char* Server;
+        std::function<void(TFakeFaults&)> Set;
+        TCheckVerdict Lock;
+        const char* LockDetail;
+        TCheckVerdict Delay;
+        const char* DelayDetail;
+    };
+    const Row rows[] = {
+        {"locked", [](TFakeFaults&) {}, TCheckVerdict::Pass, "the second log-in was refused: -ERR [IN-USE] ",
+         TCheckVerdict::Skip, "not listed"},
+        {"locked, with a delay", [](TFakeFaults& f) { f.Capabilities.push_back("LOGIN-DELAY 900"); },
+         TCheckVerdict::Pass, "the second log-in was refused: -ERR [IN-USE] ", TCheckVerdict::Skip,
+         "LOGIN-DELAY 900: the second log-in was refused for another reason: -ERR [IN-USE] "},
+        {"inside the delay", [](TFakeFaults& f) {
+             f.Capabilities.push_back("LOGIN-DELAY 900");
+             f.LoginDelayRefuses = true;
+         },
+         TCheckVerdict::Skip, "the second log-in was refused for LOGIN-DELAY: ", TCheckVerdict::Pass,
+         "LOGIN-DELAY 900: a second log-in inside the delay was refused: -ERR [LOGIN-DELAY] "},
+        {"no lock, a delay not kept", [](TFakeFaults& f) {
+             f.Capabilities.push_back("LOGIN-DELAY 900");
+             f.NoLock = true;
+         },
+         TCheckVerdict::Fail, "a mailbox without a lock: ", TCheckVerdict::Pass,
+         "LOGIN-DELAY 900: a second log-in inside the delay was accepted"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Server);
+        TFakeFaults faults;
+        row.Set(faults);
+        const TCheckReport report = RunOn(faults);
+        const TCheckResult lock = ResultOf(report, Checks::MailboxLock.Name);
+        EXPECT_EQ(lock.Verdict, row.Lock);
+        EXPECT_EQ(lock.Detail.rfind(row.LockDetail, 0), 0u) << lock.Detail;
+        const TCheckResult delay = ResultOf(report, Checks::LoginDelay.Name);
+        EXPECT_EQ(delay.Verdict, row.Delay);
+        EXPECT_EQ(delay.Detail.rfind(row.DelayDetail, 0), 0u) << delay.Detail;
     }
 }
 
@@ -411,10 +458,11 @@ TEST_F(CheckPeerTest, RespCodesAreTheClientsReadingOfEachRefusal)
         TCheckVerdict verdict;
         const char* detail;
     };
-    // Four refusals besides the unknown command's; the one before log-in has the code AUTH.
+    // Five refusals besides the unknown command's; the one before log-in has the code AUTH, the
+    // second log-in's while the first session holds the mailbox IN-USE.
     const Row rows[] = {
-        {"-ERR Unknown command.", TCheckVerdict::Pass, "5 failures, 1 with a response code"},
-        {"-ERR [SYS/TEMP] busy", TCheckVerdict::Pass, "5 failures, 2 with a response code"},
+        {"-ERR Unknown command.", TCheckVerdict::Pass, "6 failures, 2 with a response code"},
+        {"-ERR [SYS/TEMP] busy", TCheckVerdict::Pass, "6 failures, 3 with a response code"},
         {"-ERR [not a code] busy", TCheckVerdict::Fail, "not a response code: -ERR [not a code] busy"},
     };
     for (const Row& row : rows) {
