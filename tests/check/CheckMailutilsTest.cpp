@@ -8,32 +8,15 @@
 #include <cstdlib>
 #include <vector>
 
+#include "check/CheckResults.h"
 #include "check/Pop3Check.h"
 #include "support/Pop3Server.h"
 #include "wait/Wait.h"
 
 namespace {
 
-using Names = std::vector<String>;
-
 const char* const kUser = "mbox@local";
 const char* const kPassWord = "mbox-pw";
-
-Names NamesWith(const TCheckReport& report, TCheckVerdict verdict)
-{
-    Names names;
-    for (const TCheckResult& result : report.Results)
-        if (result.Verdict == verdict) names.push_back(result.Name);
-    return names;
-}
-
-TCheckResult ResultOf(const TCheckReport& report, const TCheckDef& check)
-{
-    for (const TCheckResult& result : report.Results)
-        if (result.Name == check.Name) return result;
-    ADD_FAILURE() << "no result for " << check.Name;
-    return {};
-}
 
 String MailutilsPort()
 {
@@ -67,22 +50,22 @@ TEST(CheckMailutils, TwoRunsFindNoFaultAndTheFirstShowsTheGrowth)
     Names warnings = plainText;
     warnings.push_back(Checks::ReadOnlyUnchanged.Name);
     EXPECT_EQ(NamesWith(first, TCheckVerdict::Warn), warnings);
-    const String growth = ResultOf(first, Checks::ReadOnlyUnchanged).Detail;
+    const String growth = ResultOf(first, Checks::ReadOnlyUnchanged.Name).Detail;
     for (const char* message : {"message 1 grew by ", "message 2 grew by ", "message 3 grew by "}) {
         EXPECT_NE(growth.find(message), String::npos) << growth;
     }
     // It locks the mailbox while a session holds it.
-    const TCheckResult lock = ResultOf(first, Checks::MailboxLock);
+    const TCheckResult lock = ResultOf(first, Checks::MailboxLock.Name);
     EXPECT_EQ(lock.Verdict, TCheckVerdict::Pass);
     EXPECT_EQ(lock.Detail.rfind("the second log-in was refused: -ERR [IN-USE] ", 0), 0u) << lock.Detail;
-    EXPECT_EQ(ResultOf(first, Checks::RetrSizes).Verdict, TCheckVerdict::Pass);
-    EXPECT_EQ(ResultOf(first, Checks::DotStuffing).Verdict, TCheckVerdict::Pass);
+    EXPECT_EQ(ResultOf(first, Checks::RetrSizes.Name).Verdict, TCheckVerdict::Pass);
+    EXPECT_EQ(ResultOf(first, Checks::DotStuffing.Name).Verdict, TCheckVerdict::Pass);
 
     // The headers written, nothing grows any more.
     const TCheckReport second = check->Run();
     EXPECT_EQ(NamesWith(second, TCheckVerdict::Fail), Names{});
     EXPECT_EQ(NamesWith(second, TCheckVerdict::Warn), plainText);
-    EXPECT_EQ(ResultOf(second, Checks::ReadOnlyUnchanged).Verdict, TCheckVerdict::Pass);
+    EXPECT_EQ(ResultOf(second, Checks::ReadOnlyUnchanged.Name).Verdict, TCheckVerdict::Pass);
 
     // The password in the clear (the log-in is USER and PASS; pop3d's UIDL ids hold 32 hex
     // digits, which a digest's check would take for one).

@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "check/CheckResults.h"
 #include "check/FakePop3Server.h"
 #include "check/Pop3Check.h"
 #include "check/ReportFormat.h"
@@ -24,25 +25,6 @@ namespace {
 
 const char* const kUser = "alice";
 const char* const kPassWord = "s3cret";
-
-using Names = std::vector<String>;
-
-Names NamesWith(const TCheckReport& report, TCheckVerdict verdict)
-{
-    Names names;
-    for (const TCheckResult& result : report.Results)
-        if (result.Verdict == verdict) names.push_back(result.Name);
-    return names;
-}
-
-// The result of one check ("SASL log-in as CAPA claims: PLAIN" with its suffix).
-TCheckResult ResultOf(const TCheckReport& report, const String& name)
-{
-    for (const TCheckResult& result : report.Results)
-        if (result.Name == name) return result;
-    ADD_FAILURE() << "no result for " << name;
-    return {};
-}
 
 String SaslRow(const char* mechanism)
 {
@@ -87,6 +69,17 @@ protected:
         EXPECT_TRUE(server.Deleted().empty());
         ExpectNoSecret(report);
         return report;
+    }
+
+    // The report on one of the loopback TLS servers (tests/support/TlsServer.h) as pop3s.
+    TCheckReport RunOnTlsServer(const char* server)
+    {
+        account.Host = "localhost";  // the name its certificate carries
+        account.Port = TlsServerPort(server);
+        account.Security = pop3Tls;
+        account.CAFile = TlsServerFile("pki\\ca.pem");
+        check->SetAccount(account);
+        return check->Run();
     }
 
     static void ExpectNoSecret(const TCheckReport& report)
@@ -501,12 +494,7 @@ TEST_F(CheckPeerTest, WithoutLogInNothingOfALogInIsSentAndWhatNeedsOneIsSkipped)
 
 TEST_F(CheckPeerTest, AnExpiredCertificateFailsItsCheckAndLeavesTheRestUnchecked)
 {
-    account.Host = "localhost";
-    account.Port = TlsServerPort("expired");
-    account.Security = pop3Tls;
-    account.CAFile = TlsServerFile("pki\\ca.pem");
-    check->SetAccount(account);
-    const TCheckReport report = check->Run();
+    const TCheckReport report = RunOnTlsServer("expired");
     EXPECT_TRUE(report.Reachable);
     EXPECT_EQ(NamesWith(report, TCheckVerdict::Fail), Names{Checks::Expiry.Name});
     EXPECT_EQ(NamesWith(report, TCheckVerdict::Warn), Names{});
@@ -517,12 +505,7 @@ TEST_F(CheckPeerTest, AnExpiredCertificateFailsItsCheckAndLeavesTheRestUnchecked
 // and the probe of the old versions says why.
 TEST_F(CheckPeerTest, AServerAcceptingOnlyTls10WarnsOfItAlone)
 {
-    account.Host = "localhost";
-    account.Port = TlsServerPort("tls1-only");
-    account.Security = pop3Tls;
-    account.CAFile = TlsServerFile("pki\\ca.pem");
-    check->SetAccount(account);
-    const TCheckReport report = check->Run();
+    const TCheckReport report = RunOnTlsServer("tls1-only");
     EXPECT_EQ(NamesWith(report, TCheckVerdict::Warn), Names{Checks::OldTls10.Name});
     EXPECT_EQ(ResultOf(report, Checks::OldTls10.Name).Detail.rfind("TLS 1.0 accepted: TLS 1.0, ", 0), 0u)
         << ResultOf(report, Checks::OldTls10.Name).Detail;
