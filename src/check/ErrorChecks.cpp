@@ -87,8 +87,10 @@ void TPop3Check::CheckStatAfterDele(TPop3Client& Session, int64_t MarkedSize)
     const int64_t count = FFacts.DropStatCount - 1, size = FFacts.DropStatSize - MarkedSize;
     if (!Session.Stat()) return Add(Checks::StatAfterDele, TCheckVerdict::Fail, FailureOf(Session), mark);
     const bool left = Session.MsgCount() == count && Session.MsgSize() == size;
+    const String before = IntToStr(FFacts.DropStatCount) + " " + IntToStr(FFacts.DropStatSize) + " less its " +
+                          IntToStr(MarkedSize) + " octets";
     Add(Checks::StatAfterDele, left ? TCheckVerdict::Pass : TCheckVerdict::Fail,
-        "STAT " + IntToStr(Session.MsgCount()) + " " + IntToStr(Session.MsgSize()) + (left ? ", " : ", not ") +
-            IntToStr(count) + " " + IntToStr(size) + " as before DELE less the message",
+        "STAT " + IntToStr(Session.MsgCount()) + " " + IntToStr(Session.MsgSize()) + " with the message marked" +
+            (left ? ": " : ", not " + IntToStr(count) + " " + IntToStr(size) + ": ") + before,
         mark);
 }
