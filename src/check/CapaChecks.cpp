@@ -18,22 +18,25 @@ void TPop3Check::CheckCapa(TPop3Client& Session)
             "CAPA's listing passed " + IntToStr(static_cast<long long>(Session.Limits().CapaLines)) + " lines; " +
                 IntToStr(static_cast<long long>(FFacts.Capabilities.size())) + " received",
             mark);
-    else if (!FFacts.CapaAnswered)
-        Add(Checks::CapaWellFormed, TCheckVerdict::Warn, "CAPA not answered: no extension can be seen", mark);
+    else if (!FFacts.CapaAnswered)  // CAPA is itself an extension: a server may have none
+        Add(Checks::CapaWellFormed, TCheckVerdict::Skip, "CAPA not answered: the server lists no extension", mark);
     else if (FFacts.Capabilities.empty())
         Add(Checks::CapaWellFormed, TCheckVerdict::Fail, "CAPA lists nothing", mark);
     else if (bad != FFacts.Capabilities.end())
         Add(Checks::CapaWellFormed, TCheckVerdict::Fail, "not a capability: '" + *bad + "'", mark);
     else
         Add(Checks::CapaWellFormed, TCheckVerdict::Pass, IntToStr(FFacts.Capabilities.size()) + " capabilities", mark);
-    for (const TCheckDef* shown : {&Checks::Expire, &Checks::LoginDelay}) {
-        const auto line = std::find_if(FFacts.Capabilities.begin(), FFacts.Capabilities.end(),
-                                       [&](const String& l) { return Pop3Text::CommandWord(l) == shown->Name; });
-        if (line == FFacts.Capabilities.end())
-            Add(*shown, TCheckVerdict::Skip, "not listed", mark);
-        else
-            Add(*shown, TCheckVerdict::Pass, *line, mark);
-    }
+    // EXPIRE is only shown; LOGIN-DELAY is judged by a second log-in (LockChecks.cpp).
+    const String expire = CapabilityLine(Checks::Expire.Name);
+    Add(Checks::Expire, expire.empty() ? TCheckVerdict::Skip : TCheckVerdict::Pass,
+        expire.empty() ? String("not listed") : expire, mark);
+}
+
+String TPop3Check::CapabilityLine(const String& Name) const
+{
+    const auto line = std::find_if(FFacts.Capabilities.begin(), FFacts.Capabilities.end(),
+                                   [&](const String& l) { return Pop3Text::CommandWord(l) == Name; });
+    return line == FFacts.Capabilities.end() ? String() : *line;
 }
 
 void TPop3Check::CheckLogIns()

@@ -10,6 +10,8 @@ const TCheckDef StlsOffered{"TLS", "STLS offered before log-in, and working", "R
 const TCheckDef Pop3sReachable{"TLS", "pop3s reachable", "RFC 8314 section 3.3"};
 const TCheckDef PlainPassword{"TLS", "No password log-in offered in plain text", "RFC 8314 section 4.1"};
 const TCheckDef Protocol{"TLS", "Protocol and cipher", "RFC 8314 section 4.1"};
+const TCheckDef OldTls10{"TLS", "TLS 1.0 refused", "RFC 8996 section 4"};
+const TCheckDef OldTls11{"TLS", "TLS 1.1 refused", "RFC 8996 section 5"};
 const TCheckDef CertificateName{"TLS", "Certificate for the name", "RFC 2595 section 2.4"};
 const TCheckDef Chain{"TLS", "Certificate chain complete", "RFC 8314 section 4.3"};
 const TCheckDef Expiry{"TLS", "Days to the certificate's expiry", "RFC 8314 section 4.3"};
@@ -37,16 +39,19 @@ const TCheckDef ListAgrees{"Mailbox", "LIST n agrees with the listing", "RFC 193
 const TCheckDef UidlUnique{"Mailbox", "UIDL ids unique", "RFC 1939 section 7"};
 const TCheckDef UidlWellFormed{"Mailbox", "UIDL ids 1 to 70 characters from 0x21 to 0x7E", "RFC 1939 section 7"};
 const TCheckDef UidlSecondSession{"Mailbox", "UIDL ids the same in a second session", "RFC 1939 section 7"};
+const TCheckDef MailboxLock{"Mailbox", "A second session while the first holds the mailbox", "RFC 1939 section 8"};
 const TCheckDef TopHeaderOnly{"Mailbox", "TOP n 0 gives the header and nothing of the body", "RFC 1939 section 7"};
 const TCheckDef RetrSizes{"Mailbox", "RETR size in octets equals the listed size", "RFC 1939 section 5"};
 const TCheckDef DotStuffing{"Mailbox", "Dot-stuffing well formed", "RFC 1939 section 3"};
 const TCheckDef LongLines{"Mailbox", "No line over 1000 octets", "RFC 5322 section 2.1.1"};
+const TCheckDef ReadOnlyUnchanged{"Mailbox", "A read-only session leaves the messages as they were", "RFC 1939 section 6"};
 
 const TCheckDef UnknownCommand{"Errors", "Unknown command answered -ERR", "RFC 1939 section 3"};
 const TCheckDef BeforeLogIn{"Errors", "Command before log-in answered -ERR", "RFC 1939 section 4"};
 const TCheckDef SecondPass{"Errors", "Second PASS answered -ERR", "RFC 1939 section 7"};
 const TCheckDef ListMissing{"Errors", "LIST of a message that does not exist answered -ERR", "RFC 1939 section 5"};
 const TCheckDef RetrDeleted{"Errors", "RETR of a message marked deleted answered -ERR", "RFC 1939 section 5"};
+const TCheckDef StatAfterDele{"Errors", "STAT leaves out the message marked deleted", "RFC 1939 section 5"};
 const TCheckDef RsetRestores{"Errors", "RSET brings the marked message back", "RFC 1939 section 5"};
 const TCheckDef DroppedSession{"Errors", "A connection dropped without QUIT leaves the mailbox as it was",
                                "RFC 1939 section 6"};
@@ -61,12 +66,12 @@ const TCheckDef RetrThroughput{"Timings", "RETR throughput of the largest messag
 
 const TCheckDef* const All[] = {
     &Greeting, &TimeStamp, &LogIn,
-    &StlsOffered, &Pop3sReachable, &PlainPassword, &Protocol, &CertificateName, &Chain, &Expiry, &KeyAndSignature,
-    &StlsInjection, &CapaAfterStls, &PortsAlike,
+    &StlsOffered, &Pop3sReachable, &PlainPassword, &Protocol, &OldTls10, &OldTls11, &CertificateName, &Chain, &Expiry,
+    &KeyAndSignature, &StlsInjection, &CapaAfterStls, &PortsAlike,
     &CapaWellFormed, &TopClaim, &UserClaim, &SaslClaim, &RespCodes, &LoginDelay, &Pipelining, &Expire, &UidlClaim,
-    &StatAnswered, &StatAgrees, &ListAgrees, &UidlUnique, &UidlWellFormed, &UidlSecondSession, &TopHeaderOnly, &RetrSizes,
-    &DotStuffing, &LongLines,
-    &UnknownCommand, &BeforeLogIn, &SecondPass, &ListMissing, &RetrDeleted, &RsetRestores, &DroppedSession,
+    &StatAnswered, &StatAgrees, &ListAgrees, &UidlUnique, &UidlWellFormed, &UidlSecondSession, &MailboxLock, &TopHeaderOnly, &RetrSizes,
+    &DotStuffing, &LongLines, &ReadOnlyUnchanged,
+    &UnknownCommand, &BeforeLogIn, &SecondPass, &ListMissing, &RetrDeleted, &StatAfterDele, &RsetRestores, &DroppedSession,
     &QuitCloses,
     &ConnectTime, &HandshakeTime, &LogInTime, &TotalTime, &RoundTrips, &RetrThroughput,
 };

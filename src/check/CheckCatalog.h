@@ -13,15 +13,15 @@ struct TCheckDef {
 namespace Checks {
 
 extern const TCheckDef Greeting, TimeStamp, LogIn;
-extern const TCheckDef StlsOffered, Pop3sReachable, PlainPassword, Protocol, CertificateName, Chain, Expiry,
-    KeyAndSignature;
+extern const TCheckDef StlsOffered, Pop3sReachable, PlainPassword, Protocol, OldTls10, OldTls11, CertificateName, Chain,
+    Expiry, KeyAndSignature;
 extern const TCheckDef StlsInjection, CapaAfterStls, PortsAlike;
 extern const TCheckDef CapaWellFormed, TopClaim, UidlClaim, UserClaim, SaslClaim, RespCodes, Pipelining, Expire,
     LoginDelay;
-extern const TCheckDef StatAnswered, StatAgrees, ListAgrees, UidlUnique, UidlWellFormed, UidlSecondSession, TopHeaderOnly,
-    RetrSizes, DotStuffing, LongLines;
-extern const TCheckDef UnknownCommand, BeforeLogIn, SecondPass, ListMissing, RetrDeleted, RsetRestores, DroppedSession,
-    QuitCloses;
+extern const TCheckDef StatAnswered, StatAgrees, ListAgrees, UidlUnique, UidlWellFormed, UidlSecondSession, MailboxLock,
+    TopHeaderOnly, RetrSizes, DotStuffing, LongLines, ReadOnlyUnchanged;
+extern const TCheckDef UnknownCommand, BeforeLogIn, SecondPass, ListMissing, RetrDeleted, StatAfterDele, RsetRestores,
+    DroppedSession, QuitCloses;
 extern const TCheckDef ConnectTime, HandshakeTime, LogInTime, TotalTime, RoundTrips, RetrThroughput;
 
 // All of them, in the report's order.

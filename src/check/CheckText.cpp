@@ -115,4 +115,14 @@ size_t LongestLine(const String& Octets)
     return longest;
 }
 
+String Findings(const std::vector<String>& Parts)
+{
+    // A detail stays one line.
+    const size_t shown = 5;
+    String all;
+    for (size_t i = 0; i < Parts.size() && i < shown; ++i) all += (all.empty() ? "" : "; ") + Parts[i];
+    if (Parts.size() > shown) all += "; and " + IntToStr(static_cast<long long>(Parts.size() - shown)) + " more";
+    return all;
+}
+
 }  // namespace CheckText

@@ -46,4 +46,7 @@ String HeaderOf(const String& Octets);
 // The length in octets, line break included, of the message's longest line.
 size_t LongestLine(const String& Octets);
 
+// Findings as a detail of one line: the first few, "; "-separated, and how many more.
+String Findings(const std::vector<String>& Parts);
+
 }  // namespace CheckText

@@ -24,9 +24,10 @@ void TPop3Check::CheckConnection(TPop3Client& Session)
         FReport.Phases.Greeting = (elapsed - tcp - handshake) / 1000;
         Add(Checks::Greeting, TCheckVerdict::Pass, Session.LastResponse().substr(0, 3) + " after " +
                                                        Pop3Text::DurationText(elapsed), mark);
+        // APOP is optional (RFC 1939 section 7: a server MAY offer it): its absence lacks nothing.
         const bool stamp = !Session.TimeStamp().empty();
-        Add(Checks::TimeStamp, stamp ? TCheckVerdict::Pass : TCheckVerdict::Warn,
-            stamp ? Session.TimeStamp() : String("no time stamp: APOP cannot be used"), mark);
+        Add(Checks::TimeStamp, stamp ? TCheckVerdict::Pass : TCheckVerdict::Skip,
+            stamp ? Session.TimeStamp() : String("no time stamp: the server offers no APOP"), mark);
         if (FAccount.Security == pop3Tls) Add(Checks::Pop3sReachable, TCheckVerdict::Pass, "TLS from the first byte", mark);
         Add(Checks::ConnectTime, TCheckVerdict::Pass, Pop3Text::DurationText(FFacts.ConnectTime), mark);
         if (FFacts.HandshakeTime < 0)

@@ -41,15 +41,29 @@ void TPop3Check::CheckQuit(TPop3Client& Session)
 
 void TPop3Check::CheckDroppedSession()
 {
-    const auto checks = {&Checks::RetrDeleted, &Checks::RsetRestores, &Checks::DroppedSession};
-    if (!NoMessages().empty()) return Skip(checks, NoMessages());
+    const auto checks = {&Checks::RetrDeleted, &Checks::StatAfterDele, &Checks::RsetRestores, &Checks::DroppedSession};
+    if (!NoMessages().empty()) {
+        Skip({&Checks::ReadOnlyUnchanged}, NoMessages());
+        return Skip(checks, NoMessages());
+    }
     const int32_t first = FFacts.Listing.front().Number;
     const String number = IntToStr(first);
     std::unique_ptr<TPop3Client> session = NewSession(FAccount.Security);
+    CheckReadOnlyUnchanged(*session);
+    // The mailbox as this session finds it is what it must be left as: a server may have
+    // changed it since the first session (status headers written at its QUIT).
     size_t mark = Mark();
+    if (session->Stat()) {
+        FFacts.DropStatCount = session->MsgCount();
+        FFacts.DropStatSize = session->MsgSize();
+    }
+    session->SetMsgNum(first);
+    const bool listed = session->List();
+    const int64_t size = session->MsgSize();
     session->SetMsgNum(first);
     if (!session->Dele()) return Skip(checks, "DELE " + number + " refused: " + FailureOf(*session));
     ExpectError(*session, Checks::RetrDeleted, "RETR " + number);
+    CheckStatAfterDele(*session, listed ? size : -1);
     mark = Mark();
     const bool reset = session->Rset();
     session->SetMsgNum(first);
@@ -61,4 +75,22 @@ void TPop3Check::CheckDroppedSession()
     FFacts.Dropped = session->Dele();
     if (!FFacts.Dropped)
         Add(Checks::DroppedSession, TCheckVerdict::Skip, "DELE " + number + " after RSET: " + FailureOf(*session), mark);
+}
+
+void TPop3Check::CheckStatAfterDele(TPop3Client& Session, int64_t MarkedSize)
+{
+    if (Ended(Session, {&Checks::StatAfterDele})) return;
+    const size_t mark = Mark();
+    if (FFacts.DropStatCount < 0 || MarkedSize < 0)
+        return Add(Checks::StatAfterDele, TCheckVerdict::Skip, "STAT or LIST failed before DELE", mark);
+    // Messages marked as deleted are counted in neither total (RFC 1939 section 5).
+    const int64_t count = FFacts.DropStatCount - 1, size = FFacts.DropStatSize - MarkedSize;
+    if (!Session.Stat()) return Add(Checks::StatAfterDele, TCheckVerdict::Fail, FailureOf(Session), mark);
+    const bool left = Session.MsgCount() == count && Session.MsgSize() == size;
+    const String before = IntToStr(FFacts.DropStatCount) + " " + IntToStr(FFacts.DropStatSize) + " less its " +
+                          IntToStr(MarkedSize) + " octets";
+    Add(Checks::StatAfterDele, left ? TCheckVerdict::Pass : TCheckVerdict::Fail,
+        "STAT " + IntToStr(Session.MsgCount()) + " " + IntToStr(Session.MsgSize()) + " with the message marked" +
+            (left ? ": " : ", not " + IntToStr(count) + " " + IntToStr(size) + ": ") + before,
+        mark);
 }

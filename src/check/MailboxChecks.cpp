@@ -1,6 +1,9 @@
 // The mailbox (RFC 1939): STAT against the listing, LIST n, UIDL, TOP n 0, and a second session.
+#include <windows.h>
+
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <set>
 
 #include "check/MailboxScan.h"
@@ -189,29 +192,84 @@ void TPop3Check::CheckSecondSession()
 {
     const size_t mark = Mark();
     std::unique_ptr<TPop3Client> session = NewSession(FAccount.Security);
+    // The session just dropped may hold the mailbox's lock until its server notices the drop
+    // (GNU Mailutils): a refusal for that, [IN-USE], is tried again for at most a second.
+    bool in = session->LogIn();
+    for (int tries = 0; !in && session->LastResponseCode() == "IN-USE" && tries < 10; ++tries) {
+        Sleep(100);
+        in = session->LogIn();
+    }
+    if (!in) {
+        NoteRefusal(*session);
+        const String why = "the next session's log-in failed: " + FailureOf(*session);
+        if (FFacts.Dropped) Add(Checks::DroppedSession, TCheckVerdict::Skip, why, mark);
+        if (FFacts.UidlsRead) Add(Checks::UidlSecondSession, TCheckVerdict::Skip, why, mark);
+        return;
+    }
     const bool stat = session->Stat();
-    if (FFacts.Dropped && FFacts.StatCount < 0) {
+    if (FFacts.Dropped && FFacts.DropStatCount < 0) {
         Add(Checks::DroppedSession, TCheckVerdict::Skip, "STAT failed before: nothing to compare with", mark);
     } else if (FFacts.Dropped) {
-        const bool same = stat && session->MsgCount() == FFacts.StatCount && session->MsgSize() == FFacts.StatSize;
+        const bool same =
+            stat && session->MsgCount() == FFacts.DropStatCount && session->MsgSize() == FFacts.DropStatSize;
         Add(Checks::DroppedSession, same ? TCheckVerdict::Pass : TCheckVerdict::Fail,
-            same ? String("STAT as before") : "STAT before " + IntToStr(FFacts.StatCount) + " " +
-                                                  IntToStr(FFacts.StatSize) + ", after: " + session->LastResponse(),
+            same ? String("STAT as before") : "STAT before " + IntToStr(FFacts.DropStatCount) + " " +
+                                                  IntToStr(FFacts.DropStatSize) + ", after: " + session->LastResponse(),
             mark);
     }
     if (FFacts.UidlsRead) {
-        std::vector<String> lines;
-        TUidlListing again;
         String problem;
-        const bool answered = Listing(*session, "UIDL", lines, problem);
-        const bool same = answered && CheckText::ParseUidls(lines, again) && again.size() == FFacts.Uidls.size() &&
-                          std::equal(again.begin(), again.end(), FFacts.Uidls.begin(),
-                                     [](const TUidlEntry& a, const TUidlEntry& b) {
-                                         return a.Number == b.Number && a.Id == b.Id;
-                                     });
+        const bool same = SameUidls(*session, problem);
         Add(Checks::UidlSecondSession, same ? TCheckVerdict::Pass : TCheckVerdict::Fail,
-            same ? String("the same ids") : answered ? String("the ids differ") : "UIDL failed: " + problem,
-            mark);
+            same ? String("the same ids") : problem, mark);
     }
     session->Quit();
+}
+
+bool TPop3Check::SameUidls(TPop3Client& Session, String& Problem)
+{
+    std::vector<String> lines;
+    TUidlListing again;
+    if (!Listing(Session, "UIDL", lines, Problem)) {
+        Problem = "UIDL failed: " + Problem;
+        return false;
+    }
+    const bool same = CheckText::ParseUidls(lines, again) && again.size() == FFacts.Uidls.size() &&
+                      std::equal(again.begin(), again.end(), FFacts.Uidls.begin(),
+                                 [](const TUidlEntry& a, const TUidlEntry& b) { return a.Number == b.Number && a.Id == b.Id; });
+    if (!same) Problem = "the ids differ";
+    return same;
+}
+
+void TPop3Check::CheckReadOnlyUnchanged(TPop3Client& Session)
+{
+    const size_t mark = Mark();
+    std::vector<String> lines;
+    String problem;
+    TListing now;
+    if (!Listing(Session, "LIST", lines, problem) || !CheckText::ParseListing(lines, now))
+        return Add(Checks::ReadOnlyUnchanged, TCheckVerdict::Skip,
+                   "LIST failed" + (problem.empty() ? "" : ": " + problem), mark);
+    // Mail that arrived since only adds messages; each one the first session listed must be as
+    // it was. A server that changes what is read (status headers) is shown for what it does.
+    std::map<int32_t, int64_t> sizes;
+    for (const TListedMessage& message : now) sizes[message.Number] = message.Size;
+    std::vector<String> changes;
+    for (const TListedMessage& before : FFacts.Listing) {
+        const auto after = sizes.find(before.Number);
+        const String name = "message " + IntToStr(before.Number);
+        if (after == sizes.end()) {
+            changes.push_back(name + " is gone");
+        } else if (after->second != before.Size) {
+            const bool grew = after->second > before.Size;
+            changes.push_back(name + (grew ? " grew by " : " shrank by ") +
+                              IntToStr(grew ? after->second - before.Size : before.Size - after->second) + " octets (" +
+                              IntToStr(before.Size) + " to " + IntToStr(after->second) + ")");
+        }
+    }
+    const String count = IntToStr(static_cast<long long>(FFacts.Listing.size()));
+    Add(Checks::ReadOnlyUnchanged, changes.empty() ? TCheckVerdict::Pass : TCheckVerdict::Warn,
+        changes.empty() ? count + " messages listed as in the first session"
+                        : "changed by the check's reading: " + CheckText::Findings(changes),
+        mark);
 }

@@ -205,12 +205,16 @@ TCheckReport TPop3Check::Run()
         session.reset();
         if (!OutOfTime()) CheckTls();
         if (!OutOfTime()) CheckStls();
+        if (!OutOfTime()) CheckOldTls();
         if (FFacts.LoggedIn && !OutOfTime()) {
             CheckDroppedSession();
             CheckSecondSession();
             CheckLogIns();
         }
         CheckRespCodes();
+    } else if (session->Failure() == TPop3Failure::Tls && !FFacts.Tls.Established && !OutOfTime()) {
+        // A server that refuses the current TLS versions may still take an old one.
+        CheckOldTls();
     }
     FCutOff = 0;  // a session made after the run is not cut off
     Complete();
@@ -239,6 +243,7 @@ void TPop3Check::CheckLoggedIn(TPop3Client& Session)
 {
     if (!CheckLogIn(Session)) return;
     CheckMailbox(Session);
+    CheckMailboxLock(Session);
     CheckPipelining(Session);
     CheckScan(Session);
     CheckErrorsInSession(Session);

@@ -104,6 +104,7 @@ private:
         };
         TCapaSeen PlainCapa, StlsCapa;
         bool Dropped = false;  // a session with a message marked was dropped without QUIT
+        int64_t DropStatCount = -1, DropStatSize = -1;  // STAT at that session's start; -1: failed
         // Every "-ERR" the check was given, with its response code as the client read it.
         struct TRefusal {
             String Status, Code;
@@ -129,6 +130,8 @@ private:
     // Where the evidence of the next check begins.
     size_t Mark() const { return FLines.size(); }
     bool Listed(const String& Capability) const;
+    // The line of CAPA's listing that names Capability, or "".
+    String CapabilityLine(const String& Capability) const;
     // Why the checks that need the listing's messages cannot be made ("LIST failed"), or "".
     String NoMessages() const;
     void SessionDisplay(TObject* Sender, const String& Msg);
@@ -152,6 +155,9 @@ private:
     void CheckPortsAlike();
     // The port CheckPortsAlike compares with, as OtherPort says; "" for none.
     String PortToCompare() const;
+    // Whether the server still accepts TLS 1.0 and 1.1, each in a session of its own.
+    void CheckOldTls();
+    void CheckOldTlsVersion(const TCheckDef& Check, TTlsVersions Versions, TPop3Security Security);
     // The log-in of the first session and its time; false when it failed.
     bool CheckLogIn(TPop3Client& Session);
     void CheckLoggedIn(TPop3Client& Session);
@@ -166,7 +172,17 @@ private:
     void CheckTimings(TPop3Client& Session);
     void CheckQuit(TPop3Client& Session);
     void CheckDroppedSession();
+    // The messages of the first session, which changed nothing, as Session lists them now.
+    void CheckReadOnlyUnchanged(TPop3Client& Session);
+    // STAT after DELE of a message of MarkedSize octets (-1: unknown).
+    void CheckStatAfterDele(TPop3Client& Session, int64_t MarkedSize);
     void CheckSecondSession();
+    // UIDL in Session gives the first session's ids; Problem says how not.
+    bool SameUidls(TPop3Client& Session, String& Problem);
+    // A second log-in while First holds the mailbox: the lock, and LOGIN-DELAY's answer.
+    void CheckMailboxLock(TPop3Client& First);
+    // What the second log-in met (admitted, or refused with Code) as LOGIN-DELAY's verdict.
+    void CheckLoginDelay(const TPop3Client& Second, bool Admitted, size_t EvidenceFrom);
     void CheckLogIns();
     // One log-in that CAPA claims, in a session of its own.
     void CheckClaimedLogIn(const TCheckDef& Check, TPop3LogInMethod Method, const String& Suffix);

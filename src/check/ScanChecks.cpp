@@ -17,17 +17,6 @@ TListing Sample(const TListing& Listing)
     return sample;
 }
 
-// A detail stays one line: the first few findings and how many more.
-const size_t FindingsShown = 5;
-
-String Joined(const std::vector<String>& Parts)
-{
-    String all;
-    for (size_t i = 0; i < Parts.size() && i < FindingsShown; ++i) all += (all.empty() ? "" : "; ") + Parts[i];
-    if (Parts.size() > FindingsShown) all += "; and " + IntToStr(static_cast<long long>(Parts.size() - FindingsShown)) + " more";
-    return all;
-}
-
 }  // namespace
 
 void TPop3Check::CheckPipelining(TPop3Client& Session)
@@ -60,26 +49,34 @@ void TPop3Check::CheckScan(TPop3Client& Session)
 {
     const auto checks = {&Checks::RetrSizes, &Checks::DotStuffing, &Checks::LongLines};
     if (!NoMessages().empty()) return Skip(checks, NoMessages());
-    const bool pipelined = FFacts.PipeliningWorks;
-    const TListing messages = pipelined ? FFacts.Listing : Sample(FFacts.Listing);
     const size_t mark = Mark();
+    // Each RETR is held against the size listed just before, in the same state of the session: a
+    // server may change a message as a read-only session goes on (GNU Mailutils adds the header
+    // of its UIDL id) and list the changed message.
+    std::vector<String> lines;
+    String problem;
+    TListing listed;
+    if (!Listing(Session, "LIST", lines, problem) || !CheckText::ParseListing(lines, listed) || listed.empty())
+        return Skip(checks, "LIST before the scan failed" + (problem.empty() ? "" : ": " + problem));
+    const bool pipelined = FFacts.PipeliningWorks;
+    const TListing messages = pipelined ? listed : Sample(listed);
     const TScanFindings found = ScanMailbox(Session, messages, pipelined);
     const String how = IntToStr(static_cast<long long>(found.Scanned)) + " of " +
-                       IntToStr(static_cast<long long>(FFacts.Listing.size())) + " messages" +
+                       IntToStr(static_cast<long long>(listed.size())) + " messages" +
                        (pipelined ? " (pipelined)" : " (one at a time)");
     std::vector<String> sizeFindings = found.SizeMismatches;
     if (!found.Error.empty()) sizeFindings.push_back("stopped: " + found.Error);
     const bool sizes = sizeFindings.empty();
     Add(Checks::RetrSizes, sizes ? TCheckVerdict::Pass : TCheckVerdict::Fail,
-        sizes ? how + ", each as listed" : Joined(sizeFindings), mark);
+        sizes ? how + ", each as listed" : CheckText::Findings(sizeFindings), mark);
     // What the scan found stands; that it found nothing says little when it did not finish.
     const String unfinished = "the scan did not finish: " + found.Error;
     const bool stuffing = found.StuffingProblems.empty();
     Add(Checks::DotStuffing,
         !stuffing ? TCheckVerdict::Fail : found.Error.empty() ? TCheckVerdict::Pass : TCheckVerdict::Skip,
-        !stuffing ? Joined(found.StuffingProblems) : found.Error.empty() ? how : unfinished, mark);
+        !stuffing ? CheckText::Findings(found.StuffingProblems) : found.Error.empty() ? how : unfinished, mark);
     const bool within = found.LongLines.empty();
     Add(Checks::LongLines,
         !within ? TCheckVerdict::Warn : found.Error.empty() ? TCheckVerdict::Pass : TCheckVerdict::Skip,
-        !within ? Joined(found.LongLines) : found.Error.empty() ? how : unfinished, mark);
+        !within ? CheckText::Findings(found.LongLines) : found.Error.empty() ? how : unfinished, mark);
 }

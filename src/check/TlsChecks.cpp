@@ -40,6 +40,7 @@ void TPop3Check::CheckTls()
         FFacts.StlsCapa = {FFacts.CapaAnswered, FFacts.Capabilities, FFacts.CapaEvidence};
         return CheckTlsFacts();
     }
+    // Not a missing option: RFC 8314 section 4.1 has mail access services leave plain text.
     if (!stls) {
         Add(Checks::StlsOffered, TCheckVerdict::Warn, "not offered: everything travels in plain text", mark);
         return CheckTlsFacts();

@@ -3,6 +3,7 @@
 #include <schannel.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -39,7 +40,25 @@ String ProtocolName(DWORD protocol)
 {
     if (protocol & SP_PROT_TLS1_3_CLIENT) return "TLS 1.3";
     if (protocol & SP_PROT_TLS1_2_CLIENT) return "TLS 1.2";
+    if (protocol & SP_PROT_TLS1_1_CLIENT) return TlsVersionsText(TTlsVersions::Tls11);
+    if (protocol & SP_PROT_TLS1_0_CLIENT) return TlsVersionsText(TTlsVersions::Tls10);
     return "protocol " + IntToStr(protocol);
+}
+
+// What the credentials enable, in the order tried: a platform without TLS 1.3 (Wine 8) refuses
+// the pair, then takes 1.2 alone. Measured under Wine 8 (SChannel over GnuTLS) against openssl
+// s_server limited to one version: SCHANNEL_CRED's grbitEnabledProtocols takes effect (TLS 1.0
+// alone completes a handshake with a TLS 1.0 server only, 1.1 alone with a 1.1 server only);
+// SCH_CREDENTIALS' grbitDisabledProtocols is ignored there (whatever the server offers is
+// negotiated), so the older structure is the one used.
+std::vector<DWORD> EnabledProtocols(TTlsVersions Versions)
+{
+    switch (Versions) {
+    case TTlsVersions::Tls10: return {SP_PROT_TLS1_0_CLIENT};
+    case TTlsVersions::Tls11: return {SP_PROT_TLS1_1_CLIENT};
+    case TTlsVersions::Current: break;
+    }
+    return {SP_PROT_TLS1_2_CLIENT | SP_PROT_TLS1_3_CLIENT, SP_PROT_TLS1_2_CLIENT};
 }
 
 String CipherName(ALG_ID cipher, DWORD strength)
@@ -70,7 +89,17 @@ bool ConnectionInfo(const CtxtHandle& Context, bool HaveContext, SecPkgContext_C
 
 }  // namespace
 
-TTlsSession::TTlsSession(const String& ServerName) : FServerName(ServerName)
+String TlsVersionsText(TTlsVersions Versions)
+{
+    switch (Versions) {
+    case TTlsVersions::Tls10: return "TLS 1.0";
+    case TTlsVersions::Tls11: return "TLS 1.1";
+    case TTlsVersions::Current: break;
+    }
+    return "TLS 1.2 or later";
+}
+
+TTlsSession::TTlsSession(const String& ServerName, TTlsVersions Versions) : FServerName(ServerName), FVersions(Versions)
 {
 }
 
@@ -99,9 +128,8 @@ bool TTlsSession::Start(String& Output)
         FErrorText = "TLS is not available: the platform's secur32.dll cannot be loaded";
         return false;
     }
-    // TLS 1.2 and newer only; a platform without 1.3 (Wine 8) refuses the pair, then 1.2 alone.
     SECURITY_STATUS status = SEC_E_UNSUPPORTED_FUNCTION;
-    for (DWORD protocols : {DWORD(SP_PROT_TLS1_2_CLIENT | SP_PROT_TLS1_3_CLIENT), DWORD(SP_PROT_TLS1_2_CLIENT)}) {
+    for (DWORD protocols : EnabledProtocols(FVersions)) {
         SCHANNEL_CRED cred = {};
         cred.dwVersion = SCHANNEL_CRED_VERSION;
         cred.grbitEnabledProtocols = protocols;

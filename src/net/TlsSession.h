@@ -9,6 +9,7 @@
 #include <security.h>
 
 #include "classlib/SysUtils.h"
+#include "net/TlsVersions.h"
 
 class TTlsSession {
 public:
@@ -20,7 +21,7 @@ public:
     };
 
     // ServerName goes out as SNI; the certificate is not judged here (see TlsCertificate.h).
-    explicit TTlsSession(const String& ServerName);
+    explicit TTlsSession(const String& ServerName, TTlsVersions Versions = TTlsVersions::Current);
     ~TTlsSession();
     TTlsSession(const TTlsSession&) = delete;
     TTlsSession& operator=(const TTlsSession&) = delete;
@@ -57,6 +58,7 @@ private:
     void TakeTokens(SecBufferDesc& Out, String& Output);
 
     String FServerName;
+    TTlsVersions FVersions;
     CredHandle FCredentials = {};
     CtxtHandle FContext = {};
     bool FHaveCredentials = false;

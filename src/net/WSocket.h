@@ -142,6 +142,8 @@ public:
     // The root certificates (a PEM file) that replace the machine's for the check; "" for the
     // machine's own.
     void SetTlsCAFile(const String& Value) { FTlsCAFile = Value; }
+    // The versions the next handshake offers (TTlsVersions::Current unless set).
+    void SetTlsVersions(TTlsVersions Value) { FTlsVersions = Value; }
     // A certificate with exactly this SHA-256 fingerprint is accepted whatever its checks say.
     void SetTlsTrustedFingerprint(const String& Value) { FTlsTrustedFingerprint = Value; }
     TSocketTlsState TlsState() const { return FTlsState; }
@@ -298,6 +300,7 @@ protected:
     // TLS: the session of the connection, if any, and its records received but not read yet.
     bool FUseTls = false;
     String FTlsCAFile;
+    TTlsVersions FTlsVersions = TTlsVersions::Current;
     String FTlsTrustedFingerprint;
     std::unique_ptr<TTlsSession> FTls;
     TSocketTlsState FTlsState = wsTlsNone;

@@ -14,7 +14,7 @@ const int CipherChunk = 65536;
 
 bool TCustomWSocket::BeginTls()
 {
-    FTls.reset(new TTlsSession(FHostText));
+    FTls.reset(new TTlsSession(FHostText, FTlsVersions));
     String hello;
     if (!FTls->Start(hello)) {
         FailTls(FTls->ErrorText());

@@ -356,6 +356,7 @@ bool TPop3Client::Connect()
         FWSocket->SetAddr(FHost);
         FWSocket->SetUseTls(FSecurity == pop3Tls);
         FWSocket->SetTlsCAFile(FCAFile);
+        FWSocket->SetTlsVersions(FTlsVersions);
         FWSocket->SetTlsTrustedFingerprint(FTrustedCertificate);
         FWSocket->OnDataAvailable = nullptr;
         FWSocket->SetConnectTimeout(seconds);

@@ -10,6 +10,7 @@
 #include "classlib/Classes.h"
 #include "classlib/Stopwatch.h"
 #include "net/TlsFacts.h"
+#include "net/TlsVersions.h"
 #include "pop3/Pop3Commands.h"
 #include "pop3/Pop3Limits.h"
 #include "sasl/SaslMechanism.h"
@@ -215,6 +216,9 @@ public:
     // machine's; "" for the machine's own.
     const String& CAFile() const { return FCAFile; }
     void SetCAFile(const String& value) { FCAFile = value; }
+    // The TLS versions the next connection offers: the current ones unless set (the server
+    // check's probe of old versions sets one alone).
+    void SetTlsVersions(TTlsVersions value) { FTlsVersions = value; }
     // The SHA-256 fingerprint of one certificate the user trusts for Host whatever its checks say.
     const String& TrustedCertificate() const { return FTrustedCertificate; }
     void SetTrustedCertificate(const String& value) { FTrustedCertificate = value; }
@@ -376,6 +380,7 @@ private:
     int32_t FMsgLines = 0;
     TPop3Security FSecurity = pop3Plain;
     String FCAFile;
+    TTlsVersions FTlsVersions = TTlsVersions::Current;
     String FTrustedCertificate;
     TStringList FCapabilities;
     TPop3LogInMethod FLogInMethod = pop3UserPass;

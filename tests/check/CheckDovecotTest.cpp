@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "check/CheckResults.h"
 #include "check/Pop3Check.h"
 #include "classlib/Published.h"
 #include "pop3/SecretCheck.h"
@@ -16,8 +17,6 @@
 #include "wait/Wait.h"
 
 namespace {
-
-using Names = std::vector<String>;
 
 // Each file of the account's Maildir folders by name, with its contents.
 std::map<std::string, std::string> MaildirFiles(const Pop3Account& account)
@@ -40,14 +39,6 @@ std::map<std::string, std::string> MaildirFiles(const Pop3Account& account)
         FindClose(search);
     }
     return files;
-}
-
-Names NamesWith(const TCheckReport& report, TCheckVerdict verdict)
-{
-    Names names;
-    for (const TCheckResult& result : report.Results)
-        if (result.Verdict == verdict) names.push_back(result.Name);
-    return names;
 }
 
 // A check of the account on the fixture's port, owned by owner, named as the certificate names it.
@@ -106,6 +97,10 @@ TEST(CheckDovecot, EveryCheckPassesButTheKnownWarningsAndTheMailboxStaysAsItWas)
                 EXPECT_EQ(result.Verdict, TCheckVerdict::Pass) << result.Name << ": " << result.Detail;
             }
         }
+        // Its TLS is of today's versions only (each way reaches TLS: STLS is offered in plain
+        // text); it locks no mailbox, and a second session sees the same one.
+        for (const TCheckDef* passes : {&Checks::OldTls10, &Checks::OldTls11, &Checks::MailboxLock})
+            EXPECT_EQ(ResultOf(report, passes->Name).Verdict, TCheckVerdict::Pass) << ResultOf(report, passes->Name).Detail;
         for (const TCheckResult& result : report.Results) {
             // A warning shows what it rests on.
             EXPECT_TRUE(result.Verdict != TCheckVerdict::Warn || !result.Evidence.empty()) << result.Name;

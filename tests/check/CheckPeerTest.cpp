@@ -2,9 +2,11 @@
 // table changes one of its answers, which must make its own check FAIL and no other.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
+#include "check/CheckResults.h"
 #include "check/FakePop3Server.h"
 #include "check/Pop3Check.h"
 #include "check/ReportFormat.h"
@@ -23,25 +25,6 @@ namespace {
 
 const char* const kUser = "alice";
 const char* const kPassWord = "s3cret";
-
-using Names = std::vector<String>;
-
-Names NamesWith(const TCheckReport& report, TCheckVerdict verdict)
-{
-    Names names;
-    for (const TCheckResult& result : report.Results)
-        if (result.Verdict == verdict) names.push_back(result.Name);
-    return names;
-}
-
-// The result of one check ("SASL log-in as CAPA claims: PLAIN" with its suffix).
-TCheckResult ResultOf(const TCheckReport& report, const String& name)
-{
-    for (const TCheckResult& result : report.Results)
-        if (result.Name == name) return result;
-    ADD_FAILURE() << "no result for " << name;
-    return {};
-}
 
 String SaslRow(const char* mechanism)
 {
@@ -76,7 +59,7 @@ protected:
         TFakePop3Server server(kUser, kPassWord, faults);
         TCheckReport report;
         {
-            TScriptedPeer peer({PeerScript::Serve(std::ref(server))}, 0);
+            TScriptedPeer peer({PeerScript::ServeEach([&server] { return server.Session(); })});
             account.Port = peer.PortText();
             check->SetAccount(account);
             report = check->Run();
@@ -86,6 +69,17 @@ protected:
         EXPECT_TRUE(server.Deleted().empty());
         ExpectNoSecret(report);
         return report;
+    }
+
+    // The report on one of the loopback TLS servers (tests/support/TlsServer.h) as pop3s.
+    TCheckReport RunOnTlsServer(const char* server)
+    {
+        account.Host = "localhost";  // the name its certificate carries
+        account.Port = TlsServerPort(server);
+        account.Security = pop3Tls;
+        account.CAFile = TlsServerFile("pki\\ca.pem");
+        check->SetAccount(account);
+        return check->Run();
     }
 
     static void ExpectNoSecret(const TCheckReport& report)
@@ -196,6 +190,9 @@ TEST_F(CheckPeerTest, EachFaultFailsItsOwnCheckAndNoOther)
         {Checks::TopHeaderOnly, [](TFakeFaults& f) { f.TopGivesBody = true; }},
         {Checks::RetrSizes, [](TFakeFaults& f) { f.ListedExtra = 3; }},
         {Checks::RsetRestores, [](TFakeFaults& f) { f.RsetRestores = false; }},
+        {Checks::StatAfterDele, [](TFakeFaults& f) { f.StatCountsMarked = true; }},
+        // A mailbox without a lock: a second session sees it otherwise than the first.
+        {Checks::MailboxLock, [](TFakeFaults& f) { f.NoLock = true; }},
         {Checks::UnknownCommand, [](TFakeFaults& f) { f.UnknownAnsweredOk = true; }},
         {Checks::Pipelining, [](TFakeFaults& f) { f.PipelineReversed = true; }},
         {Checks::StlsOffered, [](TFakeFaults& f) {
@@ -220,6 +217,77 @@ TEST_F(CheckPeerTest, EachFaultFailsItsOwnCheckAndNoOther)
                                "\",verdict=\"fail\"} 1\n"),
                   String::npos);
         EXPECT_NE(metrics.find(",verdict=\"fail\"} 1\n", metrics.find("pop3check_checks{")), String::npos);
+    }
+}
+
+// A second log-in while the first session holds the mailbox shows the lock (RFC 1939 section 8)
+// and the LOGIN-DELAY the server lists (RFC 2449 section 6.5): what the server did is reported.
+TEST_F(CheckPeerTest, ASecondLogInShowsTheLockAndTheLoginDelay)
+{
+    struct Row {
+        const char* Server;
+        std::function<void(TFakeFaults&)> Set;
+        TCheckVerdict Lock;
+        const char* LockDetail;
+        TCheckVerdict Delay;
+        const char* DelayDetail;
+    };
+    const Row rows[] = {
+        {"locked", [](TFakeFaults&) {}, TCheckVerdict::Pass, "the second log-in was refused: -ERR [IN-USE] ",
+         TCheckVerdict::Skip, "not listed"},
+        {"locked, with a delay", [](TFakeFaults& f) { f.Capabilities.push_back("LOGIN-DELAY 900"); },
+         TCheckVerdict::Pass, "the second log-in was refused: -ERR [IN-USE] ", TCheckVerdict::Skip,
+         "LOGIN-DELAY 900: the second log-in was refused for another reason: -ERR [IN-USE] "},
+        {"inside the delay", [](TFakeFaults& f) {
+             f.Capabilities.push_back("LOGIN-DELAY 900");
+             f.LoginDelayRefuses = true;
+         },
+         TCheckVerdict::Skip, "the second log-in was refused for LOGIN-DELAY: ", TCheckVerdict::Pass,
+         "LOGIN-DELAY 900: a second log-in inside the delay was refused: -ERR [LOGIN-DELAY] "},
+        {"no lock, a delay not kept", [](TFakeFaults& f) {
+             f.Capabilities.push_back("LOGIN-DELAY 900");
+             f.NoLock = true;
+         },
+         TCheckVerdict::Fail, "a mailbox without a lock: ", TCheckVerdict::Pass,
+         "LOGIN-DELAY 900: a second log-in inside the delay was accepted"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Server);
+        TFakeFaults faults;
+        row.Set(faults);
+        const TCheckReport report = RunOn(faults);
+        const TCheckResult lock = ResultOf(report, Checks::MailboxLock.Name);
+        EXPECT_EQ(lock.Verdict, row.Lock);
+        EXPECT_EQ(lock.Detail.rfind(row.LockDetail, 0), 0u) << lock.Detail;
+        const TCheckResult delay = ResultOf(report, Checks::LoginDelay.Name);
+        EXPECT_EQ(delay.Verdict, row.Delay);
+        EXPECT_EQ(delay.Detail.rfind(row.DelayDetail, 0), 0u) << delay.Detail;
+    }
+}
+
+// What the RFCs leave optional is skipped when a server lacks it, never warned about: a healthy
+// server without it reads OK in a monitoring system.
+TEST_F(CheckPeerTest, AnOptionalFeatureLeftOutIsSkippedNotWarnedAbout)
+{
+    struct Row {
+        const TCheckDef& Skips;
+        std::function<void(TFakeFaults&)> LeaveOut;
+    };
+    const Row rows[] = {
+        {Checks::TimeStamp, [](TFakeFaults& f) { f.NoTimeStamp = true; }},
+        {Checks::CapaWellFormed, [](TFakeFaults& f) { f.CapaRefused = true; }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Skips.Name);
+        TFakeFaults faults;
+        row.LeaveOut(faults);
+        const TCheckReport report = RunOn(faults);
+        EXPECT_EQ(ResultOf(report, row.Skips.Name).Verdict, TCheckVerdict::Skip);
+        EXPECT_EQ(NamesWith(report, TCheckVerdict::Fail), Names{});
+        for (const String& warned : NamesWith(report, TCheckVerdict::Warn))
+            EXPECT_TRUE(std::find(kWellBehavedWarnings.begin(), kWellBehavedWarnings.end(), warned) !=
+                        kWellBehavedWarnings.end())
+                << warned;
     }
 }
 
@@ -425,10 +493,11 @@ TEST_F(CheckPeerTest, RespCodesAreTheClientsReadingOfEachRefusal)
         TCheckVerdict verdict;
         const char* detail;
     };
-    // Four refusals besides the unknown command's; the one before log-in has the code AUTH.
+    // Five refusals besides the unknown command's; the one before log-in has the code AUTH, the
+    // second log-in's while the first session holds the mailbox IN-USE.
     const Row rows[] = {
-        {"-ERR Unknown command.", TCheckVerdict::Pass, "5 failures, 1 with a response code"},
-        {"-ERR [SYS/TEMP] busy", TCheckVerdict::Pass, "5 failures, 2 with a response code"},
+        {"-ERR Unknown command.", TCheckVerdict::Pass, "6 failures, 2 with a response code"},
+        {"-ERR [SYS/TEMP] busy", TCheckVerdict::Pass, "6 failures, 3 with a response code"},
         {"-ERR [not a code] busy", TCheckVerdict::Fail, "not a response code: -ERR [not a code] busy"},
     };
     for (const Row& row : rows) {
@@ -467,12 +536,7 @@ TEST_F(CheckPeerTest, WithoutLogInNothingOfALogInIsSentAndWhatNeedsOneIsSkipped)
 
 TEST_F(CheckPeerTest, AnExpiredCertificateFailsItsCheckAndLeavesTheRestUnchecked)
 {
-    account.Host = "localhost";
-    account.Port = TlsServerPort("expired");
-    account.Security = pop3Tls;
-    account.CAFile = TlsServerFile("pki\\ca.pem");
-    check->SetAccount(account);
-    const TCheckReport report = check->Run();
+    const TCheckReport report = RunOnTlsServer("expired");
     EXPECT_TRUE(report.Reachable);
     EXPECT_EQ(NamesWith(report, TCheckVerdict::Fail), Names{Checks::Expiry.Name});
     EXPECT_EQ(NamesWith(report, TCheckVerdict::Warn), Names{});
@@ -550,6 +614,20 @@ TEST_F(CheckPeerTest, WithoutTheOtherPortThePortsAreNotCompared)
         EXPECT_EQ(ResultOf(report, unasked->Name).Detail,
                   "the other port was not named, and the server is not on 110");
     }
+}
+
+// A server that speaks TLS 1.0 and nothing newer: the session the check asks for cannot be had,
+// and the probe of the old versions says why.
+TEST_F(CheckPeerTest, AServerAcceptingOnlyTls10WarnsOfItAlone)
+{
+    const TCheckReport report = RunOnTlsServer("tls1-only");
+    EXPECT_EQ(NamesWith(report, TCheckVerdict::Warn), Names{Checks::OldTls10.Name});
+    EXPECT_EQ(ResultOf(report, Checks::OldTls10.Name).Detail.rfind("TLS 1.0 accepted: TLS 1.0, ", 0), 0u)
+        << ResultOf(report, Checks::OldTls10.Name).Detail;
+    EXPECT_EQ(ResultOf(report, Checks::OldTls11.Name).Verdict, TCheckVerdict::Pass);
+    // The current versions are refused: no client of today reaches it, so no greeting.
+    EXPECT_EQ(NamesWith(report, TCheckVerdict::Fail), (Names{Checks::Greeting.Name, Checks::Pop3sReachable.Name}));
+    ExpectNoSecret(report);
 }
 
 TEST_F(CheckPeerTest, NoServerIsUnreachable)

@@ -39,32 +39,52 @@ TFakePop3Server::TFakePop3Server(std::string user, std::string password, TFakeFa
     };
 }
 
-std::string TFakePop3Server::operator()(const std::vector<std::string>& lines)
+PeerScript::TBatchAnswer TFakePop3Server::Session()
 {
-    if (lines.empty()) {
-        FUserGiven = FLoggedIn = FAuthPending = false;
-        FMarked.clear();
-        return "+OK fake POP3 ready <1.2@fake>\r\n";
-    }
-    std::vector<std::string> replies;
-    for (const std::string& line : lines) replies.push_back(Answer(line));
-    if (FFaults.PipelineReversed) std::reverse(replies.begin(), replies.end());
-    std::string all;
-    for (const std::string& reply : replies) all += reply;
-    return all;
+    auto session = std::make_shared<TSession>();
+    FSessions.push_back(session);
+    return [this, session](const std::vector<std::string>& lines) {
+        if (lines.empty()) return std::string(FFaults.NoTimeStamp ? "+OK fake POP3 ready\r\n" : "+OK fake POP3 ready <1.2@fake>\r\n");
+        std::vector<std::string> replies;
+        for (const std::string& line : lines) replies.push_back(Answer(*session, line));
+        if (FFaults.PipelineReversed) std::reverse(replies.begin(), replies.end());
+        std::string all;
+        for (const std::string& reply : replies) all += reply;
+        return all;
+    };
 }
 
-int TFakePop3Server::MessageNumber(const std::string& argument) const
+bool TFakePop3Server::Held(const TSession& session) const
+{
+    for (const std::weak_ptr<TSession>& other : FSessions) {
+        const std::shared_ptr<TSession> alive = other.lock();
+        if (alive && alive.get() != &session && alive->LoggedIn) return true;
+    }
+    return false;
+}
+
+std::string TFakePop3Server::Admit(TSession& session)
+{
+    const bool held = Held(session);
+    if (held && FFaults.LoginDelayRefuses) return "-ERR [LOGIN-DELAY] not so soon\r\n";
+    if (held && !FFaults.NoLock) return "-ERR [IN-USE] the mailbox is locked\r\n";
+    session.SeesOther = held;
+    session.LoggedIn = true;
+    return "+OK logged in\r\n";
+}
+
+int TFakePop3Server::MessageNumber(const TSession& session, const std::string& argument) const
 {
     if (argument.size() > 9) return 0;
     const int number = std::atoi(argument.c_str());
-    return Exists(number) ? number : 0;
+    return Exists(session, number) ? number : 0;
 }
 
-bool TFakePop3Server::Exists(int number) const
+bool TFakePop3Server::Exists(const TSession& session, int number) const
 {
-    return number >= 1 && number <= static_cast<int>(FMessages.size()) && !FDeleted.count(number) &&
-           !FMarked.count(number);
+    const int last = static_cast<int>(FMessages.size());
+    return number >= 1 && number <= last && !FDeleted.count(number) && !session.Marked.count(number) &&
+           !(session.SeesOther && number == last);
 }
 
 int64_t TFakePop3Server::ListedSize(int number) const
@@ -86,51 +106,51 @@ std::string TFakePop3Server::Message(int number, int bodyLines) const
     return all.substr(0, end);
 }
 
-std::string TFakePop3Server::Answer(const std::string& line)
+std::string TFakePop3Server::Answer(TSession& session, const std::string& line)
 {
     std::istringstream words(line);
     std::string word, first, second;
     words >> word >> first >> second;
     word = Upper(word);
-    if (FAuthPending) {
-        FAuthPending = false;
-        FLoggedIn = line != "*";
-        return FLoggedIn ? "+OK logged in\r\n" : "-ERR [AUTH] no\r\n";
+    if (session.AuthPending) {
+        session.AuthPending = false;
+        return line != "*" ? Admit(session) : "-ERR [AUTH] no\r\n";
     }
-    if (word == "AUTH" && !FLoggedIn) {
+    if (word == "AUTH" && !session.LoggedIn) {
         const std::string mechanism = Upper(first);
-        FAuthPending = mechanism == "CRAM-MD5";
-        if (FAuthPending) return "+ PDEuMkBmYWtlPg==\r\n";  // "<1.2@fake>"
-        FLoggedIn = mechanism == "XOAUTH2" && !second.empty();
-        return FLoggedIn ? "+OK logged in\r\n" : "-ERR [AUTH] not here\r\n";
+        session.AuthPending = mechanism == "CRAM-MD5";
+        if (session.AuthPending) return "+ PDEuMkBmYWtlPg==\r\n";  // "<1.2@fake>"
+        return mechanism == "XOAUTH2" && !second.empty() ? Admit(session) : "-ERR [AUTH] not here\r\n";
     }
+    if (word == "CAPA" && FFaults.CapaRefused) return "-ERR Unknown command.\r\n";
     if (word == "CAPA") {
         std::string reply = "+OK\r\n";
         for (const std::string& capability : FFaults.Capabilities) reply += capability + "\r\n";
         return reply + ".\r\n";
     }
     if (word == "QUIT") {
-        FDeleted.insert(FMarked.begin(), FMarked.end());
+        FDeleted.insert(session.Marked.begin(), session.Marked.end());
+        session.LoggedIn = false;  // the lock goes with the session
         return "+OK bye\r\n";
     }
     if (word == "STLS") return FFaults.StlsRefused ? "-ERR not now\r\n" : "-ERR no TLS here\r\n";
-    if (word == "USER" && !FLoggedIn) {
-        FUserGiven = first == FUser;
+    if (word == "USER" && !session.LoggedIn) {
+        session.UserGiven = first == FUser;
         return "+OK\r\n";
     }
-    if (word == "PASS" && !FLoggedIn) {
-        FLoggedIn = FUserGiven && line.size() > 5 && line.substr(5) == FPassword;
-        return FLoggedIn ? "+OK logged in\r\n" : "-ERR [AUTH] no\r\n";
+    if (word == "PASS" && !session.LoggedIn) {
+        const bool right = session.UserGiven && line.size() > 5 && line.substr(5) == FPassword;
+        return right ? Admit(session) : "-ERR [AUTH] no\r\n";
     }
     const std::vector<std::string> transaction{"STAT", "LIST", "UIDL", "RETR", "TOP", "DELE", "NOOP", "RSET"};
     const bool known = std::find(transaction.begin(), transaction.end(), word) != transaction.end();
     if (word == "USER" || word == "PASS") return "-ERR already logged in\r\n";
     if (!known && !FFaults.UnknownReply.empty()) return FFaults.UnknownReply + "\r\n";
     if (!known) return FFaults.UnknownAnsweredOk ? "+OK\r\n" : "-ERR Unknown command.\r\n";
-    if (!FLoggedIn) return "-ERR [AUTH] log in first\r\n";
+    if (!session.LoggedIn) return "-ERR [AUTH] log in first\r\n";
     if (word == "NOOP") return "+OK\r\n";
     if (word == "RSET") {
-        if (FFaults.RsetRestores) FMarked.clear();
+        if (FFaults.RsetRestores) session.Marked.clear();
         return "+OK\r\n";
     }
     const bool all = first.empty() && (word == "LIST" || word == "UIDL");
@@ -141,7 +161,8 @@ std::string TFakePop3Server::Answer(const std::string& line)
         int64_t count = 0, size = 0;
         std::string listing;
         for (int n = 1; n <= static_cast<int>(FMessages.size()); ++n) {
-            if (!Exists(n)) continue;
+            const bool countedMarked = word == "STAT" && FFaults.StatCountsMarked && session.Marked.count(n);
+            if (!Exists(session, n) && !countedMarked) continue;
             ++count;
             size += ListedSize(n);
             if (word == "UIDL" && FFaults.UidlListingCut && n == 2) {
@@ -153,12 +174,12 @@ std::string TFakePop3Server::Answer(const std::string& line)
         if (word == "STAT") return "+OK " + std::to_string(count) + " " + std::to_string(size + FFaults.StatExtra) + "\r\n";
         return "+OK\r\n" + listing + ".\r\n";
     }
-    const int number = MessageNumber(first);
+    const int number = MessageNumber(session, first);
     if (number == 0) return "-ERR no such message\r\n";
     if (word == "LIST") return "+OK " + first + " " + ListedSizeText(number) + "\r\n";
     if (word == "UIDL") return "+OK " + first + " " + FFaults.Uids[number - 1] + "\r\n";
     if (word == "DELE") {
-        FMarked.insert(number);
+        session.Marked.insert(number);
         return "+OK marked\r\n";
     }
     if (word == "RETR" && number == FFaults.RetrRefused) return "-ERR cannot read it now\r\n";

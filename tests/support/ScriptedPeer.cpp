@@ -98,6 +98,11 @@ void TScriptedPeer::Fail(const std::string& why)
 
 void TScriptedPeer::Run()
 {
+    if (!FScript.empty() && FScript.front().Kind == TStep::kServeEach) {
+        ServeEach(FScript.front().Sessions);
+        FDone = true;
+        return;
+    }
     for (unsigned played = 1;; ++played) {
         if (!Accept()) break;
         for (const TStep& step : FScript)
@@ -164,6 +169,9 @@ bool TScriptedPeer::Play(const TStep& step)
         return true;
     case TStep::kServe:
         return ServeBatches(step.Batch);
+    case TStep::kServeEach:  // Run serves it, as the whole script
+        Fail("ServeEach is a script of its own");
+        return false;
     case TStep::kReceiveOnce: {
         if (!FPending.empty()) {
             Fail("expected one receive of '" + step.Text + "', but '" + FPending + "' came before it");
@@ -200,32 +208,80 @@ bool TScriptedPeer::Play(const TStep& step)
     return false;
 }
 
+std::vector<std::string> TScriptedPeer::TakeLines(std::string& Pending)
+{
+    std::vector<std::string> batch;
+    for (size_t end; (end = Pending.find('\n')) != std::string::npos;) {
+        batch.push_back(Pending.substr(0, end > 0 && Pending[end - 1] == '\r' ? end - 1 : end));
+        Pending.erase(0, end + 1);
+    }
+    std::lock_guard<std::mutex> hold(FLock);
+    FReceived.insert(FReceived.end(), batch.begin(), batch.end());
+    return batch;
+}
+
 bool TScriptedPeer::ServeBatches(const TBatchAnswer& answer)
 {
     if (!SendAll(answer({}))) return false;
     for (;;) {
-        std::vector<std::string> batch;
-        for (size_t end; (end = FPending.find('\n')) != std::string::npos;) {
-            batch.push_back(FPending.substr(0, end > 0 && FPending[end - 1] == '\r' ? end - 1 : end));
-            FPending.erase(0, end + 1);
-        }
+        const std::vector<std::string> batch = TakeLines(FPending);
         if (batch.empty()) {
             if (!ReceiveSome()) return true;  // the client has closed
             continue;
-        }
-        {
-            std::lock_guard<std::mutex> hold(FLock);
-            FReceived.insert(FReceived.end(), batch.begin(), batch.end());
         }
         if (!SendAll(answer(batch))) return false;
     }
 }
 
-bool TScriptedPeer::SendAll(const std::string& bytes)
+void TScriptedPeer::ServeEach(const std::function<TBatchAnswer()>& session)
+{
+    struct TOpen {
+        SOCKET Socket;
+        std::string Pending;
+        TBatchAnswer Answer;
+    };
+    std::vector<TOpen> open;
+    while (!FStop) {
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(FListener, &readable);
+        for (const TOpen& connection : open) FD_SET(connection.Socket, &readable);
+        timeval limit = {0, PollMs * 1000};
+        if (select(0, &readable, nullptr, nullptr, &limit) <= 0) continue;
+        // The open connections first: a client that drops one and opens the next finds the
+        // first one ended, as a server would.
+        for (auto it = open.begin(); it != open.end();) {
+            if (FD_ISSET(it->Socket, &readable)) {
+                char buffer[65536];
+                const int n = recv(it->Socket, buffer, sizeof buffer, 0);
+                if (n == 0 || (n == SOCKET_ERROR && WSAGetLastError() != WSAEWOULDBLOCK)) {
+                    closesocket(it->Socket);
+                    it = open.erase(it);
+                    continue;
+                }
+                if (n > 0) it->Pending.append(buffer, n);
+                const std::vector<std::string> batch = TakeLines(it->Pending);
+                if (!batch.empty()) SendAllOn(it->Socket, it->Answer(batch));
+            }
+            ++it;
+        }
+        if (!FD_ISSET(FListener, &readable)) continue;
+        const SOCKET accepted = accept(FListener, nullptr, nullptr);
+        if (accepted == INVALID_SOCKET) continue;
+        FAccepted = true;
+        u_long nonBlocking = 1;
+        ioctlsocket(accepted, FIONBIO, &nonBlocking);
+        open.push_back({accepted, "", session()});
+        SendAllOn(accepted, open.back().Answer({}));
+    }
+    for (const TOpen& connection : open) closesocket(connection.Socket);
+}
+
+bool TScriptedPeer::SendAllOn(uintptr_t connection, const std::string& bytes)
 {
     for (size_t sent = 0; sent < bytes.size();) {
-        if (!WaitReady(true)) return false;
-        int n = send(FConnection, bytes.data() + sent, static_cast<int>(bytes.size() - sent), 0);
+        if (!WaitReadyOn(connection, true)) return false;
+        int n = send(connection, bytes.data() + sent, static_cast<int>(bytes.size() - sent), 0);
         if (n == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) continue;
         if (n <= 0) {
             Fail("send failed with error " + std::to_string(WSAGetLastError()));
@@ -252,10 +308,10 @@ bool TScriptedPeer::TakeLine(const std::string& what, std::string& line)
     return true;
 }
 
-bool TScriptedPeer::WaitReady(bool write)
+bool TScriptedPeer::WaitReadyOn(uintptr_t connection, bool write)
 {
     while (!FStop)
-        if (Ready(FConnection, write)) return true;
+        if (Ready(connection, write)) return true;
     return false;
 }
 

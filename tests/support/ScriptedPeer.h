@@ -36,12 +36,13 @@ namespace PeerScript {
 using TBatchAnswer = std::function<std::string(const std::vector<std::string>& lines)>;
 
 struct TStep {
-    enum TKind { kSend, kPause, kHold, kExpect, kAnswer, kReceive, kReceiveOnce, kClose, kReset, kServe };
+    enum TKind { kSend, kPause, kHold, kExpect, kAnswer, kReceive, kReceiveOnce, kClose, kReset, kServe, kServeEach };
     TKind Kind;
     std::string Text;  // the bytes to send, or the line to expect
     int Count;         // milliseconds to pause, or bytes to receive
     std::function<std::string(const std::string& line)> Answer = nullptr;
     TBatchAnswer Batch = nullptr;
+    std::function<TBatchAnswer()> Sessions = nullptr;
 };
 
 // Sends these bytes, exactly.
@@ -62,6 +63,15 @@ inline TStep Answer(std::function<std::string(const std::string& line)> answer)
 // answer is the greeting), then every batch of whole lines that came in together, all recorded
 // in Received(), and sends what it makes of them.
 inline TStep Serve(TBatchAnswer answer) { return {TStep::kServe, {}, 0, nullptr, std::move(answer)}; }
+// Serve for every connection at once, until the peer is destroyed: a server of several
+// sessions at a time. Each accepted connection gets an answer of its own from `session`; the
+// lines of all of them go to Received() in the order they came. The only step of its script.
+inline TStep ServeEach(std::function<TBatchAnswer()> session)
+{
+    TStep step{TStep::kServeEach, {}, 0};
+    step.Sessions = std::move(session);
+    return step;
+}
 // Reads exactly `count` bytes into ReceivedBytes().
 inline TStep Receive(int count) { return {TStep::kReceive, {}, count}; }
 // Takes one receive, which must hold exactly these bytes (into ReceivedBytes()): what a client
@@ -103,10 +113,15 @@ private:
     void Run();
     bool Play(const PeerScript::TStep& step);
     bool ServeBatches(const PeerScript::TBatchAnswer& answer);
+    void ServeEach(const std::function<PeerScript::TBatchAnswer()>& session);
+    // Whole lines of Pending, each without its CR LF, recorded in FReceived.
+    std::vector<std::string> TakeLines(std::string& Pending);
     bool Accept();
     // Waits until the connection can be read (or written); false when the peer is being stopped.
-    bool WaitReady(bool write);
-    bool SendAll(const std::string& bytes);
+    bool WaitReady(bool write) { return WaitReadyOn(FConnection, write); }
+    bool WaitReadyOn(uintptr_t connection, bool write);
+    bool SendAll(const std::string& bytes) { return SendAllOn(FConnection, bytes); }
+    bool SendAllOn(uintptr_t connection, const std::string& bytes);
     // The next line, without its CR LF, recorded in FReceived; false when the connection ends first.
     bool TakeLine(const std::string& what, std::string& line);
     // One receive into FPending; false at the end of the connection.
