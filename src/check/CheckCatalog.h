@@ -17,6 +17,7 @@ extern const TCheckDef StlsOffered, Pop3sReachable, PlainPassword, Protocol, Cer
     KeyAndSignature;
 extern const TCheckDef CapaWellFormed, TopClaim, UidlClaim, UserClaim, SaslClaim, RespCodes, Pipelining, Expire,
     LoginDelay;
+extern const TCheckDef Utf8Answered, Utf8UserName, LangListing, LangTakesEffect;
 extern const TCheckDef StatAnswered, StatAgrees, ListAgrees, UidlUnique, UidlWellFormed, UidlSecondSession, TopHeaderOnly,
     RetrSizes, DotStuffing, LongLines;
 extern const TCheckDef UnknownCommand, BeforeLogIn, SecondPass, ListMissing, RetrDeleted, RsetRestores, DroppedSession,

@@ -199,6 +199,8 @@ TCheckReport TPop3Check::Run()
         CheckQuit(*session);
         session.reset();
         if (!OutOfTime()) CheckTls();
+        if (!OutOfTime()) CheckUtf8();
+        if (!OutOfTime()) CheckLang();
         if (FFacts.LoggedIn && !OutOfTime()) {
             CheckDroppedSession();
             CheckSecondSession();

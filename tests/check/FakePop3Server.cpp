@@ -42,7 +42,7 @@ TFakePop3Server::TFakePop3Server(std::string user, std::string password, TFakeFa
 std::string TFakePop3Server::operator()(const std::vector<std::string>& lines)
 {
     if (lines.empty()) {
-        FUserGiven = FLoggedIn = FAuthPending = false;
+        FUserGiven = FLoggedIn = FAuthPending = FSpanish = false;
         FMarked.clear();
         return "+OK fake POP3 ready <1.2@fake>\r\n";
     }
@@ -114,6 +114,19 @@ std::string TFakePop3Server::Answer(const std::string& line)
         return "+OK bye\r\n";
     }
     if (word == "STLS") return FFaults.StlsRefused ? "-ERR not now\r\n" : "-ERR no TLS here\r\n";
+    if (word == "UTF8" && !FLoggedIn) return FFaults.Utf8Refused ? "-ERR not now\r\n" : "+OK UTF-8 mode\r\n";
+    if (word == "LANG" && first.empty()) {
+        std::string reply = "+OK Language listing follows:\r\n";
+        for (const std::string& language : FFaults.Languages) reply += language + "\r\n";
+        return reply + ".\r\n";
+    }
+    if (word == "LANG") {
+        if (first != "es") return "-ERR unknown language\r\n";
+        FSpanish = !FFaults.LanguageUnchanged;
+        return "+OK es Idioma cambiado\r\n";
+    }
+    const bool ascii = std::all_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (word == "USER" && !FLoggedIn && !ascii && FFaults.Utf8UserRefused) return "-ERR no UTF-8 here\r\n";
     if (word == "USER" && !FLoggedIn) {
         FUserGiven = first == FUser;
         return "+OK\r\n";
@@ -126,7 +139,8 @@ std::string TFakePop3Server::Answer(const std::string& line)
     const bool known = std::find(transaction.begin(), transaction.end(), word) != transaction.end();
     if (word == "USER" || word == "PASS") return "-ERR already logged in\r\n";
     if (!known && !FFaults.UnknownReply.empty()) return FFaults.UnknownReply + "\r\n";
-    if (!known) return FFaults.UnknownAnsweredOk ? "+OK\r\n" : "-ERR Unknown command.\r\n";
+    if (!known && FFaults.UnknownAnsweredOk) return "+OK\r\n";
+    if (!known) return FSpanish ? "-ERR Comando desconocido.\r\n" : "-ERR Unknown command.\r\n";
     if (!FLoggedIn) return "-ERR [AUTH] log in first\r\n";
     if (word == "NOOP") return "+OK\r\n";
     if (word == "RSET") {

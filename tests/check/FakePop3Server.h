@@ -31,6 +31,11 @@ struct TFakeFaults {
     // Replies larger than they should be.
     size_t RetrPadding = 0;                  // RETR 3 sends this many octets more than listed
     std::string UnknownReply;                // the reply to an unknown command, when not ""
+    // UTF8 and LANG (RFC 6856), answered when CAPA lists them or not.
+    bool Utf8Refused = false;
+    bool Utf8UserRefused = false;            // USER with a name that is not ASCII answered "-ERR"
+    std::vector<std::string> Languages{"i-default Default language", "en English", "es Espa\xC3\xB1ol"};
+    bool LanguageUnchanged = false;          // "LANG es" answered, the texts still the default's
 };
 
 class TFakePop3Server {
@@ -57,4 +62,5 @@ private:
     bool FUserGiven = false;
     bool FLoggedIn = false;
     bool FAuthPending = false;  // AUTH CRAM-MD5 awaits the client's response
+    bool FSpanish = false;      // "LANG es" taken
 };
