@@ -33,7 +33,8 @@ protected:
 };
 
 // Named or typed, UTF8 agreed puts the session in UTF-8 mode: the user name and the password go
-// out in UTF-8, and the transcript's echo shows what went. Refused, they go as typed.
+// out in UTF-8, and the transcript's echo shows what went. Refused, they go as typed: each case is
+// a new session, which starts in the code page's text whatever the one before agreed to.
 TEST_F(Pop3Utf8PeerTest, AfterUtf8TheLogInGoesInUtf8)
 {
     struct Case {
@@ -65,14 +66,6 @@ TEST_F(Pop3Utf8PeerTest, AfterUtf8TheLogInGoesInUtf8)
         EXPECT_TRUE(client->Quit());
         Finish(peer);
     }
-    // A new session starts in the code page's text again.
-    TScriptedPeer peer({Send("+OK ready\r\n"), Expect("USER " + user), Send("-ERR no\r\n"), Expect("QUIT"),
-                        Send("+OK\r\n")});
-    Use(peer);
-    EXPECT_FALSE(client->User());
-    EXPECT_FALSE(client->Utf8Mode());
-    EXPECT_TRUE(client->Quit());
-    Finish(peer);
 }
 
 // APOP in UTF-8 mode digests the password's UTF-8, as the server does.
