@@ -162,7 +162,7 @@ void TPOP3ExcercizerForm::EnterUtf8Mode()
 void TPOP3ExcercizerForm::ChooseLanguage()
 {
     String tag;
-    if (AskLine(Handle(), "Language", "&Tag:", "Empty: the server's languages.", tag))
+    if (AskLine(Handle(), "Language", "&Tag:", "Empty: list them all.", tag))
         Exec("Lang", [this, &tag](const TFieldsSession&) { return Pop3Client->Lang(tag); }, false);
 }
 

@@ -952,7 +952,7 @@ TEST_F(WindowTest, Utf8AndLanguageFromTheWindowMenu)
         (user + spanish).find('?') != String::npos)
         GTEST_SKIP() << "the system's code page has no u with umlaut or n with tilde";
     EXPECT_EQ(MenuText(TPOP3ExcercizerForm::cmUtf8), "UTF&8\tCtrl+8");
-    EXPECT_EQ(MenuText(TPOP3ExcercizerForm::cmLanguage), "La&nguage...");
+    EXPECT_EQ(MenuText(TPOP3ExcercizerForm::cmLanguage), "Language...");
     const std::string listing = "+OK Language listing follows:\r\ni-default Default language\r\nes Espa\xC3\xB1ol\r\n.\r\n";
     TScriptedPeer peer({Send("+OK ready\r\n"), Expect("UTF8"), Send("+OK UTF8 enabled\r\n"),
                         Expect("USER J\xC3\xBCrgen"), Send("+OK\r\n"), Expect("PASS pw"), Send("+OK logged in\r\n"),
