@@ -33,6 +33,14 @@ String TagOf(const String& ListingLine)
     return ListingLine.substr(0, ListingLine.find(' '));
 }
 
+// The listing's tags, separated by commas.
+String Tags(const std::vector<String>& Listing)
+{
+    String tags;
+    for (const String& line : Listing) tags += (tags.empty() ? "" : ", ") + TagOf(line);
+    return tags;
+}
+
 // The language whose "-ERR" text most surely differs from the default's: i-default's text is
 // English, so the first that is not English, else the first but i-default; "" when none.
 String LanguageToChoose(const std::vector<String>& Listing)
@@ -128,7 +136,7 @@ void TPop3Check::CheckLang()
     else if (!withDefault)
         Add(Checks::LangListing, TCheckVerdict::Fail, "i-default not listed", mark);
     else
-        Add(Checks::LangListing, TCheckVerdict::Pass, IntToStr(listing.size()) + " languages", mark);
+        Add(Checks::LangListing, TCheckVerdict::Pass, IntToStr(listing.size()) + " languages: " + Tags(listing), mark);
     if (!wellFormed) return Skip({&Checks::LangTakesEffect}, "no well-formed listing to choose from");
     const String tag = LanguageToChoose(listing);
     if (tag.empty()) return Skip({&Checks::LangTakesEffect}, "no language listed but i-default");

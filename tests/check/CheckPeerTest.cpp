@@ -224,6 +224,9 @@ TEST_F(CheckPeerTest, Utf8AndLangAsCapaClaimsThem)
             if (row.Verdicts[i] == V::Fail) failed.push_back(checks[i]->Name);
         }
         EXPECT_EQ(NamesWith(report, V::Fail), failed);
+        if (row.Verdicts[2] == V::Pass) {
+            EXPECT_EQ(ResultOf(report, Checks::LangListing.Name).Detail, "3 languages: i-default, en, es");
+        }
         // The made-up name goes in UTF-8 once UTF8 is taken, and no password ever follows it.
         const bool utf8 = row.Verdicts[0] == V::Pass;
         EXPECT_EQ(std::find(received.begin(), received.end(), madeUpUser) != received.end(), utf8);
