@@ -87,11 +87,12 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
 
 }  // namespace
 
-bool AskCommandLine(HWND Owner, String& Line)
+bool AskLine(HWND Owner, const char* Title, const char* Label, const char* Hint, String& Line)
 {
-    TDialogTemplate dialog("Send Command", 220, 52);
-    dialog.Item(0x0082, 0, 7, 9, 40, 8, 0xFFFF, "&Command:");                      // static
+    TDialogTemplate dialog(Title, 220, 52);
+    dialog.Item(0x0082, 0, 7, 9, 40, 8, 0xFFFF, Label);                           // statics
     dialog.Item(0x0081, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 48, 7, 165, 12, EditId, "");  // edit
+    dialog.Item(0x0082, 0, 7, 33, 98, 8, 0xFFFF, Hint);
     dialog.Item(0x0080, BS_DEFPUSHBUTTON | WS_TABSTOP, 109, 30, 50, 14, IDOK, "OK");  // buttons
     dialog.Item(0x0080, BS_PUSHBUTTON | WS_TABSTOP, 163, 30, 50, 14, IDCANCEL, "Cancel");
     String typed;

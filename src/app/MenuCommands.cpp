@@ -151,7 +151,19 @@ void TPOP3ExcercizerForm::Capabilities()
 void TPOP3ExcercizerForm::SendCommandLine()
 {
     String line;
-    if (AskCommandLine(Handle(), line)) ExecLine(line);
+    if (AskLine(Handle(), "Send Command", "&Command:", "Sent as typed.", line)) ExecLine(line);
+}
+
+void TPOP3ExcercizerForm::EnterUtf8Mode()
+{
+    ExecCommand("Utf8", &TPop3Client::Utf8);
+}
+
+void TPOP3ExcercizerForm::ChooseLanguage()
+{
+    String tag;
+    if (AskLine(Handle(), "Language", "&Tag:", "Empty: list them all.", tag))
+        Exec("Lang", [this, &tag](const TFieldsSession&) { return Pop3Client->Lang(tag); }, false);
 }
 
 void TPOP3ExcercizerForm::CopyTranscript()

@@ -253,7 +253,7 @@ void TPOP3ExcercizerForm::DeleteButtonClick(TObject*)
 
 void TPOP3ExcercizerForm::AddLine(const String& Line)
 {
-    DisplayMemo->Lines()->Add(Line);
+    DisplayMemo->Lines()->Add(Transcript::Shown(Line));
 }
 
 void TPOP3ExcercizerForm::Pop3ClientDisplay(TObject*, const String& Msg)

@@ -101,6 +101,8 @@ public:
         cmShowTimings = 0x01A0,
         cmCheckServer = 0x01B0,
         cmSaveReport = 0x01C0,
+        cmUtf8 = 0x01D0,
+        cmLanguage = 0x01E0,
         // The Log-in Method submenu: this plus 16 times the method.
         cmLogInMethod = 0x0200,
     };
@@ -141,6 +143,10 @@ private:
     void UniqueIds();
     void RetrieveMessage();
     void Capabilities();
+    // UTF8: the session in UTF-8 mode, as the button operations run.
+    void EnterUtf8Mode();
+    // Asks for a language tag and sends LANG with it; with none, LANG lists the languages.
+    void ChooseLanguage();
     void SendCommandLine();
     void CopyTranscript();
     // Asks where to save the transcript, with the platform's save dialog, and saves it there.

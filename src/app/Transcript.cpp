@@ -1,5 +1,7 @@
 #include "app/Transcript.h"
 
+#include <algorithm>
+
 #include "classlib/WholeFile.h"
 
 namespace Transcript {
@@ -42,6 +44,17 @@ String TokenFileUnreadable(const String& FileName)
 String NoReport()
 {
     return "*** No server check has run yet: there is no report to save ***";
+}
+
+String Shown(const String& Line)
+{
+    // ASCII reads the same either way. A line that is no UTF-8 is the system code page's own text
+    // (a user name as typed, a server's 8-bit text before UTF8); text in a single-byte code page
+    // is almost never valid UTF-8 by chance.
+    if (std::all_of(Line.begin(), Line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return Line;
+    String text;
+    return Utf8Decode(Line, text) ? text : Line;
 }
 
 void Save(const String& Text, const String& FileName)

@@ -23,6 +23,11 @@ String TokenFileUnreadable(const String& FileName);
 // Save Report before any check has made one.
 String NoReport();
 
+// A line as the transcript shows it: the server's text in UTF-8 (after UTF8 or LANG, a language
+// listing, a check report's evidence) as its characters in the system's code page, a character
+// the code page lacks as "?"; any other line as it is.
+String Shown(const String& Line);
+
 // Writes Text to FileName whole or not at all (WriteWholeFile). Exception "Cannot save the
 // transcript to <name>" when it cannot.
 void Save(const String& Text, const String& FileName);

@@ -13,6 +13,8 @@ const TPOP3ExcercizerForm::TMenuItem TPOP3ExcercizerForm::MenuItems[] = {
     {cmUniqueIds, "&Unique IDs\tCtrl+U", 'U', &TPOP3ExcercizerForm::UniqueIds},
     {cmRetrieveMessage, "Re&trieve Message\tCtrl+R", 'R', &TPOP3ExcercizerForm::RetrieveMessage},
     {cmCapabilities, "Ca&pabilities\tCtrl+P", 'P', &TPOP3ExcercizerForm::Capabilities},
+    {cmUtf8, "UTF&8\tCtrl+8", '8', &TPOP3ExcercizerForm::EnterUtf8Mode},
+    {cmLanguage, "Language...", 0, &TPOP3ExcercizerForm::ChooseLanguage},
     {cmSendCommand, "&Send Command...\tCtrl+E", 'E', &TPOP3ExcercizerForm::SendCommandLine},
     {cmCopyTranscript, "C&opy Transcript\tCtrl+Shift+C", 'C', &TPOP3ExcercizerForm::CopyTranscript},
     {cmSaveTranscript, "S&ave Transcript...\tCtrl+S", 'S', &TPOP3ExcercizerForm::SaveTranscriptAs},

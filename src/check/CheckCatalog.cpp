@@ -32,6 +32,10 @@ const TCheckDef LoginDelay{"CAPA", "LOGIN-DELAY", "RFC 2449 section 6.5"};
 const TCheckDef Pipelining{"CAPA", "PIPELINING answered in order", "RFC 2449 section 6.6"};
 const TCheckDef Expire{"CAPA", "EXPIRE", "RFC 2449 section 6.7"};
 const TCheckDef UidlClaim{"CAPA", "UIDL as CAPA claims", "RFC 2449 section 6.8"};
+const TCheckDef Utf8Answered{"CAPA", "UTF8 answered +OK", "RFC 6856 section 2"};
+const TCheckDef Utf8UserName{"CAPA", "A user name in UTF-8 accepted after UTF8", "RFC 6856 section 2"};
+const TCheckDef LangListing{"CAPA", "LANG's listing well formed", "RFC 6856 section 3"};
+const TCheckDef LangTakesEffect{"CAPA", "A language chosen by LANG on the next -ERR", "RFC 6856 section 3"};
 
 const TCheckDef StatAnswered{"Mailbox", "STAT answered", "RFC 1939 section 5"};
 const TCheckDef StatAgrees{"Mailbox", "STAT agrees with the listing's count and sum", "RFC 1939 section 5"};
@@ -69,6 +73,7 @@ const TCheckDef* const All[] = {
     &StlsOffered, &Pop3sReachable, &PlainPassword, &Protocol, &OldTls10, &OldTls11, &CertificateName, &Chain, &Expiry,
     &KeyAndSignature, &StlsInjection, &CapaAfterStls, &PortsAlike,
     &CapaWellFormed, &TopClaim, &UserClaim, &SaslClaim, &RespCodes, &LoginDelay, &Pipelining, &Expire, &UidlClaim,
+    &Utf8Answered, &Utf8UserName, &LangListing, &LangTakesEffect,
     &StatAnswered, &StatAgrees, &ListAgrees, &UidlUnique, &UidlWellFormed, &UidlSecondSession, &MailboxLock, &TopHeaderOnly, &RetrSizes,
     &DotStuffing, &LongLines, &ReadOnlyUnchanged,
     &UnknownCommand, &BeforeLogIn, &SecondPass, &ListMissing, &RetrDeleted, &StatAfterDele, &RsetRestores, &DroppedSession,

@@ -18,6 +18,7 @@ extern const TCheckDef StlsOffered, Pop3sReachable, PlainPassword, Protocol, Old
 extern const TCheckDef StlsInjection, CapaAfterStls, PortsAlike;
 extern const TCheckDef CapaWellFormed, TopClaim, UidlClaim, UserClaim, SaslClaim, RespCodes, Pipelining, Expire,
     LoginDelay;
+extern const TCheckDef Utf8Answered, Utf8UserName, LangListing, LangTakesEffect;
 extern const TCheckDef StatAnswered, StatAgrees, ListAgrees, UidlUnique, UidlWellFormed, UidlSecondSession, MailboxLock,
     TopHeaderOnly, RetrSizes, DotStuffing, LongLines, ReadOnlyUnchanged;
 extern const TCheckDef UnknownCommand, BeforeLogIn, SecondPass, ListMissing, RetrDeleted, StatAfterDele, RsetRestores,

@@ -1,5 +1,6 @@
 #include "check/CheckText.h"
 
+#include "check/ReportFormat.h"
 #include "pop3/Pop3Text.h"
 #include "sasl/SaslMechanism.h"
 
@@ -73,6 +74,45 @@ bool IsWellFormedCapability(const String& Line)
     for (char c : Line)
         if (c < 0x20 || c > 0x7E) return false;
     return true;
+}
+
+bool IsLanguageTag(const String& Tag)
+{
+    size_t start = 0;
+    for (bool first = true;; first = false) {
+        size_t end = Tag.find('-', start);
+        if (end == String::npos) end = Tag.size();
+        if (end == start || end - start > 8) return false;
+        for (size_t i = start; i < end; ++i) {
+            const char c = Tag[i];
+            const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+            if (!letter && (first || c < '0' || c > '9')) return false;
+        }
+        if (end == Tag.size()) return true;
+        start = end + 1;
+    }
+}
+
+bool IsLanguageListing(const String& Line)
+{
+    const size_t space = Line.find(' ');
+    if (!IsLanguageTag(Line.substr(0, space))) return false;
+    if (space == String::npos) return true;
+    if (space + 1 == Line.size()) return false;
+    for (size_t at = space + 1; at < Line.size();) {
+        const TTextPiece piece = TextPieceAt(Line, at);
+        if (!piece.Character || piece.Unsafe) return false;
+        at += piece.Length;
+    }
+    return true;
+}
+
+String ChosenLanguage(const String& Reply)
+{
+    const Pop3Text::TWordSpan status = Pop3Text::NextWord(Reply, 0);
+    if (Reply.compare(status.Begin, status.End - status.Begin, "+OK") != 0) return "";
+    const Pop3Text::TWordSpan tag = Pop3Text::NextWord(Reply, status.End);
+    return Reply.substr(tag.Begin, tag.End - tag.Begin);
 }
 
 std::vector<String> SaslMechanisms(const std::vector<String>& Capabilities)

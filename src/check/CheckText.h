@@ -34,6 +34,15 @@ bool ParseUidls(const std::vector<String>& Lines, TUidlListing& Uidls);
 bool IsWellFormedUid(const String& Id);
 // A capability line: a tag of printable characters, then blank-separated arguments.
 bool IsWellFormedCapability(const String& Line);
+// A language tag's shape (RFC 5646): subtags of 1 to 8 letters or digits joined by "-", the
+// first of letters ("de", "en-GB", "i-default", "x-klingon").
+bool IsLanguageTag(const String& Tag);
+// A line of LANG's listing: a language tag, optionally a space and a description in UTF-8.
+bool IsLanguageListing(const String& Line);
+// The language tag that a positive reply to "LANG tag" names ("+OK es Idioma cambiado" gives
+// "es"), or "".
+String ChosenLanguage(const String& Reply);
+
 // The mechanisms that the SASL lines of a CAPA list name, in capitals (Pop3Text::SaslMechanisms).
 std::vector<String> SaslMechanisms(const std::vector<String>& Capabilities);
 // The log-ins a CAPA list offers that show the password itself: "USER" and the SASL

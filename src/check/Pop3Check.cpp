@@ -206,6 +206,8 @@ TCheckReport TPop3Check::Run()
         if (!OutOfTime()) CheckTls();
         if (!OutOfTime()) CheckStls();
         if (!OutOfTime()) CheckOldTls();
+        if (!OutOfTime()) CheckUtf8();
+        if (!OutOfTime()) CheckLang();
         if (FFacts.LoggedIn && !OutOfTime()) {
             CheckDroppedSession();
             CheckSecondSession();

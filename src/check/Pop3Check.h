@@ -187,6 +187,13 @@ private:
     // One log-in that CAPA claims, in a session of its own.
     void CheckClaimedLogIn(const TCheckDef& Check, TPop3LogInMethod Method, const String& Suffix);
     void CheckRespCodes();
+    // UTF8 and LANG (RFC 6856) where CAPA lists them, each in a session of its own (Utf8Checks).
+    void CheckUtf8();
+    void CheckLang();
+    // A connected session of its own for the checks of an extension; null, with the checks
+    // skipped, when CAPA does not list Capability or no session can be opened.
+    std::unique_ptr<TPop3Client> ExtensionSession(const String& Capability,
+                                                  std::initializer_list<const TCheckDef*> Which);
     // Keeps the session's last reply when it was "-ERR", for RESP-CODES.
     void NoteRefusal(const TPop3Client& Session);
     // Every check not reported by now, as SKIP with FSkipWhy (or the budget's end); then the

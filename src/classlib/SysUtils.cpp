@@ -1,5 +1,7 @@
 #include "classlib/SysUtils.h"
 
+#include <windows.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
@@ -142,4 +144,40 @@ TFirstLine ReadFirstLine(const String& FileName, String& Line)
     if (end > FirstLineMaxOctets) return TFirstLine::TooLong;
     Line = head.substr(0, end);
     return TFirstLine::Read;
+}
+
+namespace {
+
+std::wstring Wide(UINT CodePage, DWORD Flags, const String& Text)
+{
+    const int size = static_cast<int>(Text.size());
+    const int length = MultiByteToWideChar(CodePage, Flags, Text.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<size_t>(length), L'\0');
+    if (length > 0) MultiByteToWideChar(CodePage, Flags, Text.data(), size, &wide[0], length);
+    return wide;
+}
+
+String Narrow(UINT CodePage, const std::wstring& Wide)
+{
+    const int size = static_cast<int>(Wide.size());
+    const int length = WideCharToMultiByte(CodePage, 0, Wide.data(), size, nullptr, 0, nullptr, nullptr);
+    String text(static_cast<size_t>(length), '\0');
+    if (length > 0) WideCharToMultiByte(CodePage, 0, Wide.data(), size, &text[0], length, nullptr, nullptr);
+    return text;
+}
+
+}  // namespace
+
+String Utf8Encode(const String& Text)
+{
+    return Narrow(CP_UTF8, Wide(CP_ACP, 0, Text));
+}
+
+bool Utf8Decode(const String& Utf8, String& Text)
+{
+    const std::wstring wide = Wide(CP_UTF8, MB_ERR_INVALID_CHARS, Utf8);
+    // Nothing decoded from something: an encoding error.
+    if (wide.empty() && !Utf8.empty()) return false;
+    Text = Narrow(CP_ACP, wide);
+    return true;
 }

@@ -78,3 +78,9 @@ TFirstLine ReadFirstLine(const String& FileName, String& Line);
 String Trim(const String& s);
 String TrimLeft(const String& s);
 String TrimRight(const String& s);
+
+// Text in the system's code page as UTF-8, as SASL and a POP3 session in UTF-8 mode send it.
+String Utf8Encode(const String& Text);
+// UTF-8 as text in the system's code page, a character the code page lacks as "?"; false, with
+// Text untouched, when Utf8 is no UTF-8.
+bool Utf8Decode(const String& Utf8, String& Text);

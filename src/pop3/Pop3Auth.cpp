@@ -116,8 +116,8 @@ bool TPop3Client::AuthWith(const String& Mechanism)
 {
     if (SaslNeedsToken(Mechanism) && Trim(FToken).empty())
         return Fail(TPop3Failure::Local, "-ERR " + Mechanism + " logs in with a token, and none was given");
-    const TSaslCredentials credentials{SaslUtf8(Trim(FUserName)), SaslUtf8(Trim(FPassWord)), Trim(FToken),
-                                       SaslUtf8(Trim(FAuthorizationId))};
+    const TSaslCredentials credentials{Utf8Encode(Trim(FUserName)), Utf8Encode(Trim(FPassWord)), Trim(FToken),
+                                       Utf8Encode(Trim(FAuthorizationId))};
     const std::unique_ptr<TSaslMechanism> mechanism = CreateSaslMechanism(Mechanism, credentials);
     if (!mechanism) return Fail(TPop3Failure::Local, "-ERR The platform cannot give " + Mechanism + " a random nonce");
     return AuthExchange(*mechanism);

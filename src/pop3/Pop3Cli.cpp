@@ -176,9 +176,9 @@ bool TPop3Client::SendLines(const std::vector<TOutgoing>& Lines)
         if (!Pop3Text::IsSingleLine(line.Line))
             return Fail(TPop3Failure::Local, "-ERR " + Pop3Text::ShownCommandWord(line.Line) +
                                                  " not sent: its text holds a line break or a NUL character");
-        text += line.Line + "\r\n";
+        text += WireText(line.Line) + "\r\n";
     }
-    for (const TOutgoing& line : Lines) Display(line.Echo);
+    for (const TOutgoing& line : Lines) Display(WireText(line.Echo));
     Application->ProcessMessages();  // show the echo before blocking
     // The server may have closed meanwhile, right after its last reply.
     if (FWSocket->State() != wsConnected) return Fail(TPop3Failure::Lost, LostConnection);
@@ -343,6 +343,8 @@ bool TPop3Client::Connect()
     FTypedChallenge = false;
     FErrorMessage.clear();
     FCapabilities.Clear();  // a new session may offer other things
+    FLanguages.Clear();
+    FUtf8Mode = false;
     if (FHost.empty()) return Fail(TPop3Failure::Local, "-ERR No host specified");
     if (!Pop3Text::IsSingleLine(FHost))
         return Fail(TPop3Failure::Local, "-ERR Host name holds a line break or a NUL character");
@@ -459,6 +461,7 @@ bool TPop3Client::Command(const String& Line, const TDataLines& Lines, TSaslExch
     FTypedChallenge = line.Command.Challenges && Pop3Text::IsContinuation(FLastResponse);
     if (FTypedChallenge) return true;
     if (line.Command.StateAfter && !SetProtocolState(*line.Command.StateAfter)) return false;
+    if (line.Command.EntersUtf8Mode) FUtf8Mode = true;
     if (!line.MultiLineReply) return true;
     if (Lines.Octets) return ReadDataOctets(*Lines.Octets, Lines.Bound, line.Shown);
     return MultiLineResponse(Lines, line.Shown);
@@ -559,13 +562,37 @@ bool TPop3Client::Capa()
     return Command("CAPA", {nullptr, line, nullptr, nullptr, nullptr, FLimits.CapaLines});
 }
 
+bool TPop3Client::Utf8()
+{
+    // Valid in the AUTHORIZATION state only; after USER, PASS or QUIT are all the server expects.
+    if (FProtocolState >= pop3WaitingPass) return Fail(TPop3Failure::Local, "-ERR UTF8 command invalid now");
+    if (FProtocolState == pop3Disconnected && !Connect()) return false;
+    return Command("UTF8");
+}
+
+bool TPop3Client::Lang(const String& Tag)
+{
+    if (FProtocolState == pop3Disconnected && !Connect()) return false;
+    const String tag = Trim(Tag);
+    if (!tag.empty()) return Command("LANG " + tag);
+    FLanguages.Clear();
+    const TNotifyEvent line = TNotifyEvent::Of<&TPop3Client::LanguageLine>(this);
+    return Command("LANG", {nullptr, line, nullptr, nullptr, nullptr, FLimits.LanguageLines});
+}
+
+String TPop3Client::WireText(const String& Text) const
+{
+    return FUtf8Mode ? Utf8Encode(Text) : Text;
+}
+
 bool TPop3Client::Apop()
 {
     if (FProtocolState >= pop3WaitingPass) return Fail(TPop3Failure::Local, "-ERR APOP command invalid now");
     if (FProtocolState == pop3Disconnected && !Connect()) return false;
     if (FTimeStamp.empty())
         return Fail(TPop3Failure::Local, "-ERR The server's greeting has no time stamp: APOP cannot be used");
-    const String digest = Pop3Text::ApopDigest(FTimeStamp, Trim(FPassWord));
+    // In UTF-8 mode the server digests the password's UTF-8 (RFC 6856 section 2).
+    const String digest = Pop3Text::ApopDigest(FTimeStamp, WireText(Trim(FPassWord)));
     if (digest.empty()) return Fail(TPop3Failure::Local, "-ERR The platform cannot compute APOP's MD5 digest");
     return Command("APOP " + Trim(FUserName) + " " + digest);
 }
@@ -596,6 +623,12 @@ void TPop3Client::UidlLineParser(TObject*)
 void TPop3Client::CapabilityLine(TObject*)
 {
     FCapabilities.Add(FLastResponse);
+}
+
+void TPop3Client::LanguageLine(TObject*)
+{
+    FLanguages.Add(FLastResponse);
+    Display(FLastResponse);
 }
 
 void TPop3Client::RawLine(TObject*)

@@ -107,6 +107,13 @@ public:
     bool Rset();
     // CAPA (RFC 2449): the capabilities into Capabilities; needs no log-in.
     bool Capa();
+    // UTF8 (RFC 6856): once the server agrees, the session is in UTF-8 mode (Utf8Mode). Only
+    // before the log-in begins; connects first when needed.
+    bool Utf8();
+    // LANG (RFC 6856) with a language tag (or range, or "*"): the server's text in that language
+    // from its reply on. Without one: the listing of the server's languages, each line into
+    // Languages and the transcript. Needs no log-in.
+    bool Lang(const String& Tag);
     // APOP: the log-in with the digest of the greeting's time stamp and PassWord, in place of
     // USER and PASS.
     bool Apop();
@@ -139,8 +146,8 @@ public:
     // Needs the transaction state (logs in first when needed). The transcript shows each command
     // and each status line. False when the connection is lost, a reply times out, or a line cannot
     // be sent; a "-ERR" reply is not a failure of the batch. A command that changes the session
-    // (USER, PASS, APOP, AUTH, QUIT, as the command table says) is refused with the batch, before
-    // anything is sent.
+    // (USER, PASS, APOP, AUTH, QUIT, UTF8, as the command table says) is refused with the batch,
+    // before anything is sent.
     struct TPipelinedReply {
         String Status;         // the status line without CR LF
         bool Positive = false;
@@ -238,6 +245,12 @@ public:
     const String& TimeStamp() const { return FTimeStamp; }
     // What CAPA listed in this session, a capability a line.
     const TStringList& Capabilities() const { return FCapabilities; }
+    // What the last LANG listing of this session gave, a language a line ("de Deutsch").
+    const TStringList& Languages() const { return FLanguages; }
+    // Whether the server agreed to UTF8 in this session: every line the client sends is then
+    // turned from the system's code page into UTF-8 (the user name, the password, a typed line),
+    // and its echo in the transcript shows it so. The server's lines are shown as they come.
+    bool Utf8Mode() const { return FUtf8Mode; }
     // What the TLS handshake of this connection gave; Established false when it had none.
     const TTlsFacts& TlsFacts() const;
 
@@ -315,6 +328,9 @@ private:
     bool ExtractListLine();
     void UidlLineParser(TObject* Sender);
     void CapabilityLine(TObject* Sender);
+    void LanguageLine(TObject* Sender);
+    // A text as this session sends it: in UTF-8 once in UTF-8 mode, else as it is.
+    String WireText(const String& Text) const;
     void RawLine(TObject* Sender);
 
     // The one way the protocol state changes. It follows the connection: once that is gone the
@@ -383,6 +399,8 @@ private:
     TTlsVersions FTlsVersions = TTlsVersions::Current;
     String FTrustedCertificate;
     TStringList FCapabilities;
+    TStringList FLanguages;
+    bool FUtf8Mode = false;
     TPop3LogInMethod FLogInMethod = pop3UserPass;
     String FToken;
     TPop3InitialResponse FInitialResponse = pop3InitialResponseIfFits;

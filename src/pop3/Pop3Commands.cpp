@@ -14,6 +14,8 @@ const TPop3Command Commands[] = {
     {"AUTH", R::SingleLine, pop3Transaction, false, true},
     {"STLS", R::SingleLine, std::nullopt, false},
     {"CAPA", R::MultiLine, std::nullopt, false},
+    {"UTF8", R::SingleLine, std::nullopt, false, false, true},
+    {"LANG", R::MultiLineWithoutArgument, std::nullopt, false},
     {"STAT", R::SingleLine, std::nullopt, false},
     {"LIST", R::MultiLineWithoutArgument, std::nullopt, false},
     {"UIDL", R::MultiLineWithoutArgument, std::nullopt, false},

@@ -19,7 +19,8 @@ enum TPop3State : uint8_t {
 enum class TPop3Reply : uint8_t {
     SingleLine,
     MultiLine,
-    MultiLineWithoutArgument,  // LIST and UIDL: one line for one message, a listing for all
+    MultiLineWithoutArgument,  // LIST and UIDL: one line for one message, a listing for all;
+                               // LANG: one line for a language chosen, the listing of all
 };
 
 struct TPop3Command {
@@ -28,6 +29,7 @@ struct TPop3Command {
     std::optional<TPop3State> StateAfter;  // after a positive reply; none: the state stays
     bool EndsSession;                      // the connection closes after the reply, whatever it says
     bool Challenges = false;               // a "+" reply is a SASL challenge, not the verdict
+    bool EntersUtf8Mode = false;           // after a positive reply both sides send UTF-8 (RFC 6856)
 };
 
 // A command line read once: its entry in the table (by its first word, in any case; a word the

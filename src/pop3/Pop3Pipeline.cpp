@@ -30,7 +30,7 @@ bool TPop3Client::Pipeline(const std::vector<String>& Commands, TPipelinedReplyE
         parsed.push_back(LookUpPop3Command(command));
         // A batch's replies change no state: a command whose reply would cannot be in one.
         const TPop3CommandLine& line = parsed.back();
-        if (line.Command.StateAfter || line.Command.EndsSession)
+        if (line.Command.StateAfter || line.Command.EndsSession || line.Command.EntersUtf8Mode)
             return Fail(TPop3Failure::Local, "-ERR " + line.Shown + " changes the session: it cannot be pipelined");
         lines.push_back({command, line.Echo});
     }

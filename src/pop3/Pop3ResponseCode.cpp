@@ -19,6 +19,8 @@ const TExplanation kExplanations[] = {
                  "server's administrators"},
     {"AUTH", "the server refused the credentials: the user name, password or token is wrong, or the account may "
              "not log in this way"},
+    {"UTF8", "the message has UTF-8 in its header, which the server sends only in UTF-8 mode: connect again, send "
+             "UTF8 before the log-in (when CAPA lists it), then ask again"},
 };
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Response codes in "-ERR" replies (RFC 2449, RFC 3206): what the server says about why it
+// Response codes in "-ERR" replies (RFC 2449, RFC 3206, RFC 6856): what the server says about why it
 // refused, in a form a program can read, and what that means for the user.
 #pragma once
 

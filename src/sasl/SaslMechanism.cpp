@@ -117,15 +117,3 @@ String SaslReadable(const String& Bytes)
     }
     return text;
 }
-
-String SaslUtf8(const String& Text)
-{
-    if (Text.empty()) return Text;
-    const int wide = MultiByteToWideChar(CP_ACP, 0, Text.data(), static_cast<int>(Text.size()), nullptr, 0);
-    std::wstring w(static_cast<size_t>(wide), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, Text.data(), static_cast<int>(Text.size()), &w[0], wide);
-    const int narrow = WideCharToMultiByte(CP_UTF8, 0, w.data(), wide, nullptr, 0, nullptr, nullptr);
-    String utf8(static_cast<size_t>(narrow), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, w.data(), wide, &utf8[0], narrow, nullptr, nullptr);
-    return utf8;
-}

@@ -72,6 +72,3 @@ String SaslName(const String& Name);
 
 // Control characters in caret notation ("^@", "^A"), so that a message shows on one line.
 String SaslReadable(const String& Bytes);
-
-// A text in the system's code page as UTF-8.
-String SaslUtf8(const String& Text);

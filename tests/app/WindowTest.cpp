@@ -208,6 +208,31 @@ protected:
         KillTimer(nullptr, guard);
     }
 
+    // A window menu item's text as the menu shows it; "" for no such item.
+    String MenuText(WPARAM Command) const
+    {
+        char text[64] = {};
+        GetMenuStringA(GetSystemMenu(form->Handle(), FALSE), static_cast<UINT>(Command), text, sizeof text,
+                       MF_BYCOMMAND);
+        return text;
+    }
+
+    // Picks a window menu command whose dialog (titled Title) asks for one line, types Line into
+    // it and presses Return, as a user does; the operation must end with Info.
+    void AnswerMenuDialog(WPARAM Command, const char* Title, const std::string& Line, const String& Info)
+    {
+        std::thread user([Title, Line] {
+            for (int i = 0; i < 1000 && !FindWindowA("#32770", Title); ++i) Sleep(5);
+            Sleep(100);
+            Keyboard::Type(Line);
+            Keyboard::Chord({VK_RETURN});
+        });
+        form->InfoLabel->SetCaption("");
+        PostMessageA(form->Handle(), WM_SYSCOMMAND, Command, 0);
+        EXPECT_TRUE(PumpUntil([&] { return form->InfoLabel->Caption() == Info; }, 10000)) << form->InfoLabel->Caption();
+        user.join();
+    }
+
     void PointClientAt(const TScriptedPeer& peer, const String& user, const String& password)
     {
         TypeInto(form->HostEdit, "pop3://127.0.0.1:" + peer.PortText());
@@ -906,18 +931,7 @@ TEST_F(WindowTest, SendCommandSendsALineAsTyped)
     TypeInto(form->PassWordEdit, kPop3Small.pass);
     RunButton(form->ConnectButton, "Pass ok");
     auto send = [&](const std::string& line) {
-        std::thread user([line] {
-            HWND dialog = nullptr;
-            for (int i = 0; i < 1000 && !(dialog = FindWindowA("#32770", "Send Command")); ++i) Sleep(5);
-            Sleep(100);
-            Keyboard::Type(line);
-            Keyboard::Chord({VK_RETURN});
-        });
-        form->InfoLabel->SetCaption("");
-        PostMessageA(form->Handle(), WM_SYSCOMMAND, TPOP3ExcercizerForm::cmSendCommand, 0);
-        EXPECT_TRUE(PumpUntil([&] { return form->InfoLabel->Caption() == "Send ok"; }, 10000))
-            << form->InfoLabel->Caption();
-        user.join();
+        AnswerMenuDialog(TPOP3ExcercizerForm::cmSendCommand, "Send Command", line, "Send ok");
     };
     size_t mark = Transcript().size();
     send("noop");
@@ -926,6 +940,41 @@ TEST_F(WindowTest, SendCommandSendsALineAsTyped)
     send("list");
     ExpectTranscriptFrom(mark, {"> list", "< +OK 3 messages:", "1 ...", "2 ...", "3 ..."});
     RunButton(form->DisconnectButton, "Quit ok");
+}
+
+// UTF8 and Language... in the window menu: UTF8 (Ctrl+8) before the log-in sends the user name
+// in UTF-8; Language... lists the languages when no tag is typed and chooses the one typed. The
+// server's UTF-8 and the echo of what went in UTF-8 show as their characters.
+TEST_F(WindowTest, Utf8AndLanguageFromTheWindowMenu)
+{
+    String user, spanish;
+    if (!Utf8Decode("J\xC3\xBCrgen", user) || !Utf8Decode("es Espa\xC3\xB1ol", spanish) ||
+        (user + spanish).find('?') != String::npos)
+        GTEST_SKIP() << "the system's code page has no u with umlaut or n with tilde";
+    EXPECT_EQ(MenuText(TPOP3ExcercizerForm::cmUtf8), "UTF&8\tCtrl+8");
+    EXPECT_EQ(MenuText(TPOP3ExcercizerForm::cmLanguage), "Language...");
+    const std::string listing = "+OK Language listing follows:\r\ni-default Default language\r\nes Espa\xC3\xB1ol\r\n.\r\n";
+    TScriptedPeer peer({Send("+OK ready\r\n"), Expect("UTF8"), Send("+OK UTF8 enabled\r\n"),
+                        Expect("USER J\xC3\xBCrgen"), Send("+OK\r\n"), Expect("PASS pw"), Send("+OK logged in\r\n"),
+                        Expect("LANG"), Send(listing), Expect("LANG es"), Send("+OK es Idioma cambiado\r\n"),
+                        Expect("QUIT"), Send("+OK\r\n")});
+    TypeInto(form->HostEdit, "pop3://127.0.0.1:" + peer.PortText());
+    form->UserNameEdit->SetText(user);  // in the system's code page, as the field holds what is typed
+    TypeInto(form->PassWordEdit, "pw");
+    SetFocus(form->PassWordEdit->Handle());
+    form->InfoLabel->SetCaption("");
+    Keyboard::Chord({VK_CONTROL, '8'});
+    ASSERT_TRUE(PumpUntil([&] { return form->InfoLabel->Caption() == "Utf8 ok"; }, 10000)) << Join(Transcript());
+    RunButton(form->ConnectButton, "Pass ok");
+    AnswerMenuDialog(TPOP3ExcercizerForm::cmLanguage, "Language", "", "Lang ok");
+    AnswerMenuDialog(TPOP3ExcercizerForm::cmLanguage, "Language", "es", "Lang ok");
+    RunButton(form->DisconnectButton, "Quit ok");
+    ExpectTranscriptFrom(0, {"Connected with POP3 server", "< +OK ready", "> UTF8", "< +OK UTF8 enabled",
+                             "> USER " + user, "< +OK", "> PASS ****", "< +OK logged in", "> LANG",
+                             "< +OK Language listing follows:", "i-default Default language", spanish, "> LANG es",
+                             "< +OK es Idioma cambiado", "> QUIT", "< +OK"});
+    EXPECT_TRUE(peer.WaitDone());
+    EXPECT_EQ(peer.Failures(), std::vector<std::string>{});
 }
 
 // The transcript saved whole: 100,000 lines as they stand, or nothing at all.
@@ -1214,12 +1263,8 @@ TEST_F(WindowTest, SaveMessageWritesTheMessageWholeOrNotAtAll)
 // puts its report into the transcript; Save Report writes that report's page.
 TEST_F(WindowTest, CheckServerPutsItsReportInTheTranscriptAndSaveReportWritesItsPage)
 {
-    HMENU menu = GetSystemMenu(form->Handle(), FALSE);
-    char text[64] = {};
-    ASSERT_GT(GetMenuStringA(menu, TPOP3ExcercizerForm::cmCheckServer, text, sizeof text, MF_BYCOMMAND), 0);
-    EXPECT_STREQ(text, "Chec&k Server...\tCtrl+K");
-    ASSERT_GT(GetMenuStringA(menu, TPOP3ExcercizerForm::cmSaveReport, text, sizeof text, MF_BYCOMMAND), 0);
-    EXPECT_STREQ(text, "Sa&ve Report...\tCtrl+H");
+    EXPECT_EQ(MenuText(TPOP3ExcercizerForm::cmCheckServer), "Chec&k Server...\tCtrl+K");
+    EXPECT_EQ(MenuText(TPOP3ExcercizerForm::cmSaveReport), "Sa&ve Report...\tCtrl+H");
 
     // Before a check there is nothing to save, and no dialog asks where.
     SetFocus(form->HostEdit->Handle());

@@ -108,6 +108,13 @@ TEST(CheckDovecot, EveryCheckPassesButTheKnownWarningsAndTheMailboxStaysAsItWas)
             for (const String& line : result.Evidence)
                 EXPECT_FALSE(ShowsSecret(line, {account.pass, Pop3Token(account)})) << line;
         }
+        // Dovecot offers neither UTF8 nor LANG: their checks are skipped as absent.
+        for (const TCheckResult& result : report.Results)
+            for (const TCheckDef* absent : {&Checks::Utf8Answered, &Checks::Utf8UserName, &Checks::LangListing,
+                                            &Checks::LangTakesEffect})
+                if (result.Name == absent->Name) {
+                    EXPECT_EQ(CheckVerdictText(result.Verdict) + " " + result.Detail, "SKIP not listed") << result.Name;
+                }
         EXPECT_EQ(MaildirFiles(account), before);
     }
 }

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <vector>
 
 #include "check/CheckResults.h"
+#include "check/CheckText.h"
 #include "check/FakePop3Server.h"
 #include "check/Pop3Check.h"
 #include "check/ReportFormat.h"
@@ -289,6 +291,84 @@ TEST_F(CheckPeerTest, AnOptionalFeatureLeftOutIsSkippedNotWarnedAbout)
                         kWellBehavedWarnings.end())
                 << warned;
     }
+}
+
+// UTF8 and LANG as CAPA claims them: a server that does them right passes all four; each fault
+// fails its own check and no other, what rests on it skipped; a language that changes no text
+// is a warning. Absent from CAPA, they are skipped.
+TEST_F(CheckPeerTest, Utf8AndLangAsCapaClaimsThem)
+{
+    using V = TCheckVerdict;
+    struct Row {
+        const char* Fault;
+        std::function<void(TFakeFaults&)> Set;
+        std::vector<V> Verdicts;  // of the four checks below, in their order
+    };
+    const TCheckDef* const checks[] = {&Checks::Utf8Answered, &Checks::Utf8UserName, &Checks::LangListing,
+                                       &Checks::LangTakesEffect};
+    const Row rows[] = {
+        {"none", [](TFakeFaults&) {}, {V::Pass, V::Pass, V::Pass, V::Pass}},
+        {"UTF8 refused", [](TFakeFaults& f) { f.Utf8Refused = true; }, {V::Fail, V::Skip, V::Pass, V::Pass}},
+        {"a user name in UTF-8 refused", [](TFakeFaults& f) { f.Utf8UserRefused = true; },
+         {V::Pass, V::Fail, V::Pass, V::Pass}},
+        {"a listing line without a language tag", [](TFakeFaults& f) { f.Languages[2] = "es_ES Espa\xC3\xB1ol"; },
+         {V::Pass, V::Pass, V::Fail, V::Skip}},
+        {"no i-default listed", [](TFakeFaults& f) { f.Languages.erase(f.Languages.begin()); },
+         {V::Pass, V::Pass, V::Fail, V::Skip}},
+        {"a language that changes no text", [](TFakeFaults& f) { f.LanguageUnchanged = true; },
+         {V::Pass, V::Pass, V::Pass, V::Warn}},
+    };
+    const std::string madeUpUser = "USER pop3check-\xC3\xBC" "ber";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Fault);
+        TFakeFaults faults;
+        faults.Capabilities.insert(faults.Capabilities.end(), {"UTF8 USER", "LANG"});
+        row.Set(faults);
+        std::vector<std::string> received;
+        const TCheckReport report = RunOn(faults, &received);
+        Names failed;
+        for (size_t i = 0; i < std::size(checks); ++i) {
+            const TCheckResult result = ResultOf(report, checks[i]->Name);
+            EXPECT_EQ(result.Verdict, row.Verdicts[i]) << result.Name << ": " << result.Detail;
+            if (row.Verdicts[i] == V::Fail) failed.push_back(checks[i]->Name);
+        }
+        EXPECT_EQ(NamesWith(report, V::Fail), failed);
+        if (row.Verdicts[2] == V::Pass) {
+            EXPECT_EQ(ResultOf(report, Checks::LangListing.Name).Detail, "3 languages: i-default, en, es");
+        }
+        // The made-up name goes in UTF-8 once UTF8 is taken, and no password ever follows it.
+        const bool utf8 = row.Verdicts[0] == V::Pass;
+        EXPECT_EQ(std::find(received.begin(), received.end(), madeUpUser) != received.end(), utf8);
+        for (size_t i = 0; i + 1 < received.size(); ++i)
+            if (received[i].rfind("USER pop3check-", 0) == 0) {
+                EXPECT_NE(received[i + 1].rfind("PASS", 0), 0u);
+            }
+    }
+    const TCheckReport absent = RunOn({});
+    for (const TCheckDef* check : checks) {
+        EXPECT_EQ(ResultOf(absent, check->Name).Verdict, V::Skip) << check->Name;
+        EXPECT_EQ(ResultOf(absent, check->Name).Detail, "not listed") << check->Name;
+    }
+}
+
+// LANG's listing lines by their shape: a language tag, optionally a space and a description.
+TEST(CheckText, LanguageListingLines)
+{
+    struct Case {
+        const char* Line;
+        bool Listing;
+    };
+    const Case cases[] = {
+        {"i-default Default language", true}, {"en-boont English Boontling dialect", true}, {"de", true},
+        {"es Espa\xC3\xB1ol", true}, {"de-CH-1901 Deutsch", true}, {"x-klingon tlhIngan Hol", true},
+        {"es_ES Espa\xC3\xB1ol", false}, {"englishlanguage English", false}, {"1en English", false},
+        {"en-", false}, {"en ", false}, {" en English", false}, {"es Espa\xF1ol", false}, {"en Eng\x1B[2Jlish", false},
+        {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CheckText::IsLanguageListing(c.Line), c.Listing) << c.Line;
+    EXPECT_EQ(CheckText::ChosenLanguage("+OK es Idioma cambiado"), "es");
+    EXPECT_EQ(CheckText::ChosenLanguage("+OK"), "");
+    EXPECT_EQ(CheckText::ChosenLanguage("-ERR es no"), "");
 }
 
 // A step that failed fails its own check; what rests on it is skipped, never passed on what

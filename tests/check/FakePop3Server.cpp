@@ -134,6 +134,19 @@ std::string TFakePop3Server::Answer(TSession& session, const std::string& line)
         return "+OK bye\r\n";
     }
     if (word == "STLS") return FFaults.StlsRefused ? "-ERR not now\r\n" : "-ERR no TLS here\r\n";
+    if (word == "UTF8" && !session.LoggedIn) return FFaults.Utf8Refused ? "-ERR not now\r\n" : "+OK UTF-8 mode\r\n";
+    if (word == "LANG" && first.empty()) {
+        std::string reply = "+OK Language listing follows:\r\n";
+        for (const std::string& language : FFaults.Languages) reply += language + "\r\n";
+        return reply + ".\r\n";
+    }
+    if (word == "LANG") {
+        if (first != "es") return "-ERR unknown language\r\n";
+        session.Spanish = !FFaults.LanguageUnchanged;
+        return "+OK es Idioma cambiado\r\n";
+    }
+    const bool ascii = std::all_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (word == "USER" && !session.LoggedIn && !ascii && FFaults.Utf8UserRefused) return "-ERR no UTF-8 here\r\n";
     if (word == "USER" && !session.LoggedIn) {
         session.UserGiven = first == FUser;
         return "+OK\r\n";
@@ -146,7 +159,8 @@ std::string TFakePop3Server::Answer(TSession& session, const std::string& line)
     const bool known = std::find(transaction.begin(), transaction.end(), word) != transaction.end();
     if (word == "USER" || word == "PASS") return "-ERR already logged in\r\n";
     if (!known && !FFaults.UnknownReply.empty()) return FFaults.UnknownReply + "\r\n";
-    if (!known) return FFaults.UnknownAnsweredOk ? "+OK\r\n" : "-ERR Unknown command.\r\n";
+    if (!known && FFaults.UnknownAnsweredOk) return "+OK\r\n";
+    if (!known) return session.Spanish ? "-ERR Comando desconocido.\r\n" : "-ERR Unknown command.\r\n";
     if (!session.LoggedIn) return "-ERR [AUTH] log in first\r\n";
     if (word == "NOOP") return "+OK\r\n";
     if (word == "RSET") {

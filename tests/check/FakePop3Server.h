@@ -43,6 +43,11 @@ struct TFakeFaults {
     // its last message (no lock); or refused with [LOGIN-DELAY] (inside the delay).
     bool NoLock = false;
     bool LoginDelayRefuses = false;
+    // UTF8 and LANG (RFC 6856), answered when CAPA lists them or not.
+    bool Utf8Refused = false;
+    bool Utf8UserRefused = false;            // USER with a name that is not ASCII answered "-ERR"
+    std::vector<std::string> Languages{"i-default Default language", "en English", "es Espa\xC3\xB1ol"};
+    bool LanguageUnchanged = false;          // "LANG es" answered, the texts still the default's
 };
 
 class TFakePop3Server {
@@ -59,6 +64,7 @@ private:
         bool LoggedIn = false;
         bool AuthPending = false;  // AUTH CRAM-MD5 awaits the client's response
         bool SeesOther = false;    // admitted while another session held the mailbox
+        bool Spanish = false;      // "LANG es" taken
         std::set<int> Marked;
     };
     std::string Answer(TSession& session, const std::string& line);

@@ -95,6 +95,24 @@ TEST(Trim, RemovesSpacesAndControlCharacters)
     EXPECT_EQ("", Trim("   "));
 }
 
+// UTF-8 and the system's code page: a text the code page holds comes back the same both ways;
+// what is no UTF-8 (a stray 8-bit byte, an overlong form, a surrogate) is refused untouched.
+TEST(Utf8, DecodesOnlyUtf8AndEncodesBack)
+{
+    for (const char* utf8 : {"", "plain ASCII", "J\xC3\xBCrgen", "Espa\xC3\xB1ol"}) {
+        String text;
+        ASSERT_TRUE(Utf8Decode(utf8, text)) << utf8;
+        if (text.find('?') == String::npos) {
+            EXPECT_EQ(Utf8Encode(text), utf8);
+        }
+    }
+    for (const char* notUtf8 : {"J\xFCrgen", "\xC0\xAF", "\xED\xA0\x80", "cut \xC3"}) {
+        String text = "untouched";
+        EXPECT_FALSE(Utf8Decode(notUtf8, text)) << notUtf8;
+        EXPECT_EQ(text, "untouched");
+    }
+}
+
 }  // namespace
 
 // A password or token file's first line: read whole up to its bound, refused beyond it without

@@ -659,6 +659,7 @@ TEST_F(Pop3PeerTest, ResponseCodesOfErrRepliesAreKeptAndExplained)
         {"-ERR [SYS/TEMP] Try later", "SYS/TEMP", "Response code [SYS/TEMP]: a passing fault"},
         {"-ERR [SYS/PERM] Disabled", "SYS/PERM", "Response code [SYS/PERM]: a lasting fault"},
         {"-ERR [auth] Authentication failed.", "auth", "Response code [auth]: the server refused the credentials"},
+        {"-ERR [UTF8] Needs UTF-8", "UTF8", "Response code [UTF8]: the message has UTF-8 in its header"},
         {"-ERR [XYZ] something new", "XYZ", ""},
         {"-ERR no code", "", ""},
         {"-ERR [unclosed", "", ""},

@@ -236,6 +236,7 @@ TEST(Pop3Text, WhichCommandsHaveAMultiLineReply)
         {"NOOP", false},  {"DELE 1", false}, {"QUIT", false},   {"", false},
         {"XTND XMIT", false}, {"top", true}, {"LISTS", false}, {"AUTH PLAIN", false},
         {" LIST", true}, {"LIST\t2", false}, {"\tRETR 1", true}, {"UIDL\t", true}, {"  CAPA  ", true},
+        {"LANG", true}, {"lang ", true}, {"LANG es", false}, {"LANG *", false}, {"UTF8", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.multi, LookUpPop3Command(c.command).MultiLineReply) << '"' << c.command << '"';
