@@ -1,6 +1,5 @@
 #include "app/Settings.h"
 
-#include <shlobj.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -9,13 +8,6 @@
 #include <vector>
 
 #include "classlib/IniFiles.h"
-
-String SettingsFolder()
-{
-    char appData[MAX_PATH] = {};
-    if (FAILED(SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData))) return "";
-    return String(appData) + "\\Varnel Mail";
-}
 
 String SettingsFileName()
 {

@@ -8,11 +8,9 @@
 #include <optional>
 
 #include "classlib/Classes.h"
+#include "classlib/ProgramFolder.h"
 #include "pop3/Pop3Cli.h"
 
-// The program's folder in the user's own application-data folder: ordinary users cannot write
-// the Windows folder, where a settings file named without a folder would land.
-String SettingsFolder();
 // The settings file "vmail" in that folder, which is made when missing.
 String SettingsFileName();
 

@@ -26,7 +26,42 @@ const TErrorWords kErrorWords[] = {
     {"unsupported_grant_type", "the provider does not offer this way of signing in"},
 };
 
+// What each big provider documents for POP3; the README shows the same table.
+struct TPreset {
+    const char* Name;
+    TOAuthProvider Provider;
+};
+const TPreset kPresets[] = {
+    {"Google",
+     {"", "https://accounts.google.com/o/oauth2/v2/auth", "https://oauth2.googleapis.com/device/code",
+      "https://oauth2.googleapis.com/token", "", "https://mail.google.com/", ""}},
+    {"Microsoft",
+     {"", "https://login.microsoftonline.com/common/oauth2/v2.0/authorize",
+      "https://login.microsoftonline.com/common/oauth2/v2.0/devicecode",
+      "https://login.microsoftonline.com/common/oauth2/v2.0/token", "",
+      "https://outlook.office.com/POP.AccessAsUser.All offline_access", "https://outlook.office.com"}},
+};
+
+void FillIn(String& Field, const String& Preset)
+{
+    if (Field.empty()) Field = Preset;
+}
+
 }  // namespace
+
+bool ApplyOAuthPreset(const String& Name, TOAuthProvider& Provider)
+{
+    for (const TPreset& preset : kPresets) {
+        if (!SameText(Name, preset.Name)) continue;
+        FillIn(Provider.AuthorizationEndpoint, preset.Provider.AuthorizationEndpoint);
+        FillIn(Provider.DeviceEndpoint, preset.Provider.DeviceEndpoint);
+        FillIn(Provider.TokenEndpoint, preset.Provider.TokenEndpoint);
+        FillIn(Provider.Scope, preset.Provider.Scope);
+        FillIn(Provider.Audience, preset.Provider.Audience);
+        return true;
+    }
+    return false;
+}
 
 String ExplainProviderError(const String& Error)
 {

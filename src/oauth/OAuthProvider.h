@@ -12,10 +12,15 @@ struct TOAuthProvider {
     String TokenEndpoint;
     String ClientId;  // the user's own registration: none ships with the program
     String Scope;
+    String Audience;  // what the mail server's tokens are issued for, when known: the doctor compares
 
     // Whether it names a client and a token endpoint, or an issuer to find one at.
     bool Configured() const { return !ClientId.empty() && (!Issuer.empty() || !TokenEndpoint.empty()); }
 };
+
+// The big providers' endpoints and POP3 scopes by name ("Google", "Microsoft", in any case): what
+// Provider does not say already is filled in. False for another name.
+bool ApplyOAuthPreset(const String& Name, TOAuthProvider& Provider);
 
 // The provider with the endpoints it lacks filled in from its issuer's metadata; "" or why not.
 String DiscoverEndpoints(TOAuthProvider& Provider, const THttpsLimits& Limits = {});
