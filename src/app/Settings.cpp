@@ -32,6 +32,17 @@ const String kTrustedCertificateKey = "TrustedCertificate";
 const String kTokenFileKey = "TokenFile";
 const String kInitialResponseKey = "InitialResponse";
 const String kAuthorizationIdKey = "AuthorizationId";
+const String kOAuthPresetKey = "OAuthPreset";
+// The provider's keys, each a field of TOAuthProvider.
+const std::pair<const char*, String TOAuthProvider::*> kOAuthKeys[] = {
+    {"OAuthIssuer", &TOAuthProvider::Issuer},
+    {"OAuthAuthorizationEndpoint", &TOAuthProvider::AuthorizationEndpoint},
+    {"OAuthDeviceEndpoint", &TOAuthProvider::DeviceEndpoint},
+    {"OAuthTokenEndpoint", &TOAuthProvider::TokenEndpoint},
+    {"OAuthClientId", &TOAuthProvider::ClientId},
+    {"OAuthScope", &TOAuthProvider::Scope},
+    {"OAuthAudience", &TOAuthProvider::Audience},
+};
 // In the order of TPop3InitialResponse.
 const char* const kInitialResponses[] = {"WhenItFits", "Never", "Always"};
 
@@ -81,6 +92,13 @@ THostOptions TSettings::OptionsFor(const String& Host) const
     return found == Hosts.end() ? THostOptions() : found->second;
 }
 
+TOAuthProvider THostOptions::Provider() const
+{
+    TOAuthProvider provider = OAuth;
+    ApplyOAuthPreset(OAuthPreset, provider);
+    return provider;
+}
+
 TPop3LogInMethod TSettings::LogInFor(const String& Host) const
 {
     return OptionsFor(Host).LogIn.value_or(LogIn);
@@ -105,6 +123,8 @@ TSettings TSettings::Load(const String& FileName)
         options.TokenFile = file.ReadString(host, kTokenFileKey, "");
         options.InitialResponse = InitialResponseOf(file.ReadString(host, kInitialResponseKey, ""));
         options.AuthorizationId = file.ReadString(host, kAuthorizationIdKey, "");
+        options.OAuthPreset = file.ReadString(host, kOAuthPresetKey, "");
+        for (const auto& [key, field] : kOAuthKeys) options.OAuth.*field = file.ReadString(host, key, "");
     }
     return settings;
 }
@@ -122,6 +142,9 @@ void TSettings::Save(const String& FileName) const
         file.WriteString(host, kTrustedCertificateKey, options.TrustedCertificate);
         file.WriteString(host, kTokenFileKey, options.TokenFile);
         if (!options.AuthorizationId.empty()) file.WriteString(host, kAuthorizationIdKey, options.AuthorizationId);
+        if (!options.OAuthPreset.empty()) file.WriteString(host, kOAuthPresetKey, options.OAuthPreset);
+        for (const auto& [key, field] : kOAuthKeys)
+            if (!(options.OAuth.*field).empty()) file.WriteString(host, key, options.OAuth.*field);
         if (options.LogIn) file.WriteString(host, kLogInKey, Pop3LogInMethodText(*options.LogIn));
         if (options.InitialResponse)
             file.WriteString(host, kInitialResponseKey, kInitialResponses[*options.InitialResponse]);

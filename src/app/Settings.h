@@ -9,6 +9,7 @@
 
 #include "classlib/Classes.h"
 #include "classlib/ProgramFolder.h"
+#include "oauth/OAuthProvider.h"
 #include "pop3/Pop3Cli.h"
 
 // The settings file "vmail" in that folder, which is made when missing.
@@ -25,6 +26,13 @@ struct THostOptions {
     String TokenFile;  // the file whose first line is the bearer token for XOAUTH2 and OAUTHBEARER
     std::optional<TPop3InitialResponse> InitialResponse;  // none: when it fits
     String AuthorizationId;  // the user PLAIN logs in as (a master user's log-in); "": the user's own
+    // Where the host's tokens come from when no token file names one: OAuthIssuer=, the endpoints
+    // one by one, OAuthClientId=, OAuthScope=, OAuthAudience=, over OAuthPreset= (Google, Microsoft).
+    TOAuthProvider OAuth;
+    String OAuthPreset;
+
+    // OAuth with the preset filling in what it does not say.
+    TOAuthProvider Provider() const;
 };
 
 struct TSettings {

@@ -11,6 +11,7 @@ const char* const CheckUsage =
     "                 [--unreachable critical|unknown] [--output FILE]\n"
     "                 [--oauth-preset google|microsoft] [--oauth-issuer URL]\n"
     "                 [--oauth-client-id ID] [--oauth-scope SCOPE] [--get-token]\n"
+    "                 [--token-folder DIR]\n"
     "  pop3://host[:port] for plain text (the checks try STLS). The password comes from the\n"
     "  first line of FILE (64 KiB at most), or is asked for when standard input is a terminal.\n"
     "  MECH is USER/PASS (the default), APOP, PLAIN, LOGIN, CRAM-MD5, SCRAM-SHA-1,\n"
@@ -31,7 +32,7 @@ const char* const CheckUsage =
     "  refreshed when it has expired, from the provider that --oauth-preset or --oauth-issuer\n"
     "  names for the client ID (your own registration) and the scope. --get-token gets one by the\n"
     "  device flow (the code to enter goes to standard error) and keeps it; exit code 0 when it\n"
-    "  is kept, 1 when not.\n";
+    "  is kept, 1 when not. --token-folder: where tokens are kept (the window's settings folder).\n";
 
 namespace {
 
@@ -98,7 +99,7 @@ String ParseCheckArguments(const std::vector<String>& Args, TCheckArguments& Out
                    arg == "--format" || arg == "-w" || arg == "--warning" || arg == "-c" || arg == "--critical" ||
                    arg == "--certificate-days" || arg == "--unreachable" || arg == "--output" ||
                    arg == "--oauth-preset" || arg == "--oauth-issuer" || arg == "--oauth-client-id" ||
-                   arg == "--oauth-scope") {
+                   arg == "--oauth-scope" || arg == "--token-folder") {
             if (i + 1 == Args.size() || Args[i + 1].empty()) return arg + " needs a value";
             const String& given = Args[++i];
             if (arg == "--user") Out.UserName = given;
@@ -115,6 +116,7 @@ String ParseCheckArguments(const std::vector<String>& Args, TCheckArguments& Out
             else if (arg == "--oauth-client-id") Out.OAuth.ClientId = given;
             else if (arg == "--oauth-scope") Out.OAuth.Scope = given;
             else if (arg == "--oauth-preset") preset = given;
+            else if (arg == "--token-folder") Out.TokenFolder = given;
             else if (arg == "--checks" && given == "full") Out.Profile = TCheckProfile::Full;
             else if (arg == "--checks" && given == "quick") Out.Profile = TCheckProfile::Quick;
             else if (arg == "--checks") return "--checks is full or quick, not " + given;

@@ -31,6 +31,7 @@ struct TCheckArguments {
     // Where the tokens of XOAUTH2 and OAUTHBEARER come from when no file gives one: the token
     // kept for the user at the host, which --get-token gets by the device flow.
     TOAuthProvider OAuth;
+    String TokenFolder;  // where tokens are kept; "": the settings folder, as the window's
     bool GetToken = false;
     bool Help = false;
 };

@@ -37,7 +37,10 @@ String ReportIn(TCheckFormat Format, const TCheckReport& Report, TUnreachable Un
 
 long long Now() { return static_cast<long long>(std::time(nullptr)); }
 
-TTokenOwner KeptTokenOwner(const TCheckArguments& Args) { return {SettingsFolder(), Args.Address.Host, Args.UserName}; }
+TTokenOwner KeptTokenOwner(const TCheckArguments& Args)
+{
+    return {Args.TokenFolder.empty() ? SettingsFolder() : Args.TokenFolder, Args.Address.Host, Args.UserName};
+}
 
 // The device flow on the console: the code goes to standard error, so that a report on standard
 // output stays what it is; Ctrl+C ends the wait.
