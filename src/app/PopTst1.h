@@ -8,6 +8,7 @@
 #include <optional>
 #include <type_traits>
 
+#include "oauth/DeviceFlow.h"
 #include "app/Settings.h"
 #include "check/CheckReport.h"
 #include "classlib/Forms.h"
@@ -101,6 +102,7 @@ public:
         cmShowTimings = 0x01A0,
         cmCheckServer = 0x01B0,
         cmSaveReport = 0x01C0,
+        cmGetToken = 0x01F0,
         // The Log-in Method submenu: this plus 16 times the method.
         cmLogInMethod = 0x0200,
     };
@@ -121,6 +123,10 @@ public:
     // The last report as an HTML page, written to FileName whole or not at all. Exception
     // "Cannot save the report to <name>" when it cannot.
     void SaveReport(const String& FileName);
+    // The device flow for the user in the fields at the host in the server field, from the
+    // provider its settings name, Host showing the code and waiting; the token kept when
+    // granted. The transcript says which, and why not.
+    bool GetToken(const TDeviceFlowHost& Host);
 
 private:
     // The window menu's items below its separator: their mnemonics, keys and handlers.
@@ -149,6 +155,7 @@ private:
     // Asks where to save the message, with the platform's save dialog, and saves it there.
     void SaveMessageAs();
     void CheckServerCommand();
+    void GetTokenCommand();
     // Asks where to save the last report, with the platform's save dialog, and saves it there.
     void SaveReportAs();
     // Turns the timings of the transcript's status lines on or off, remembered in the settings.

@@ -1,5 +1,6 @@
 #include "app/TokenLogIn.h"
 
+#include "app/Transcript.h"
 #include "oauth/StoredToken.h"
 #include "oauth/TokenDoctor.h"
 #include "sasl/SaslMechanism.h"
@@ -9,7 +10,7 @@ String TakeKeptToken(TFieldsSession& Session, long long Now)
     TPop3Account& account = Session.Account;
     String token, why;
     if (!TokenForLogIn(*Session.KeptToken, {SettingsFolder(), account.Host, account.UserName}, Now, token, why))
-        return "*** No token: " + why + " ***";
+        return Transcript::NoToken(why);
     account.Token = TPop3Secret(token);
     return "";
 }

@@ -6,10 +6,14 @@
 
 #include <ctime>
 
+#include "app/GetTokenDialog.h"
+#include "app/PopTst1.h"
 #include "app/TokenLogIn.h"
+#include "classlib/Memo.h"
 #include "oauth/TokenStore.h"
 #include "support/OAuthProvider.h"
 #include "support/Pop3ClientTest.h"
+#include "support/PumpUntil.h"
 
 namespace {
 
@@ -57,6 +61,11 @@ protected:
         client->SetAccount(Session.Account);
         const bool ok = client->Connect() && client->LogIn();
         return ok;
+    }
+
+    void Approve(const String& UserCode)
+    {
+        OAuthHook(issuer, "approve", {{"user_code", UserCode}, {"user", kPop3Small.user}});
     }
 
     std::string issuer;
@@ -129,6 +138,114 @@ TEST_F(TokenLogInTest, TheDoctorSpeaksOnlyWhenTheServerRefusedAToken)
     EXPECT_FALSE(LogIn(password));
     EXPECT_TRUE(RefusedTokenLines(password, *client, Now()).empty());
     client->Quit();
+}
+
+// "Get Token..." in the window: the code and its address in a window of their own with the wait
+// control counting down the code's lifetime; the user approves (or cancels) meanwhile.
+class GetTokenTest : public TokenLogInTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        Application->Initialize();
+        RegisterExerciserComponents();
+    }
+    void SetUp() override
+    {
+        TokenLogInTest::SetUp();
+        Application->CreateForm(form);
+        form->Show();
+        form->HostEdit->SetText("pop3://127.0.0.1:" + std::to_string(port));
+        form->UserNameEdit->SetText(kPop3Small.user);
+    }
+    void TearDown() override
+    {
+        delete form;
+        DeleteFileA(SettingsFileName().c_str());
+        TokenLogInTest::TearDown();
+    }
+
+    void NameTheProvider()
+    {
+        TSettings settings;
+        settings.Hosts[kPop3Host].OAuth = TestProvider(issuer);
+        settings.Save(SettingsFileName());
+    }
+
+    String LastLine() const
+    {
+        TStrings* lines = form->DisplayMemo->Lines();
+        return lines->Count() ? lines->Get(lines->Count() - 1) : "";
+    }
+
+    TPOP3ExcercizerForm* form = nullptr;
+};
+
+TEST_F(GetTokenTest, TheCodeIsShownCountedDownAndApproved)
+{
+    NameTheProvider();
+    TGetTokenDialog dialog;
+    TDeviceFlowHost host = dialog.Host();
+    TDeviceCode shown;
+    const auto show = host.Show;
+    host.Show = [&](const TDeviceCode& code) {
+        shown = code;
+        show(code);
+    };
+    const auto wait = host.Wait;
+    bool seen = false;
+    host.Wait = [&](long long seconds) {
+        // What the user sees while the program waits.
+        EXPECT_TRUE(dialog.Form()->Visible());
+        EXPECT_EQ(dialog.Code()->Text(), shown.UserCode);
+        EXPECT_EQ(dialog.Address()->Caption(), issuer + "/device-login");
+        EXPECT_TRUE(dialog.Countdown()->Running());
+        const long long left = StrToInt(dialog.Countdown()->Caption());
+        EXPECT_GT(left, 500);  // the provider's codes live 600 s
+        EXPECT_LE(left, 600);
+        EXPECT_FALSE(IsWindowEnabled(form->Handle())) << "the main window takes no input meanwhile";
+        seen = true;
+        Approve(shown.UserCode);
+        return wait(seconds);
+    };
+    EXPECT_TRUE(form->GetToken(host)) << LastLine();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(LastLine(), "*** Token kept for small at 127.0.0.1 ***");
+    EXPECT_TRUE(IsWindowEnabled(form->Handle()));
+    EXPECT_EQ(form->StatusLabel->Caption().rfind("Get Token ok", 0), 0u) << form->StatusLabel->Caption();
+    TOAuthTokens kept;
+    String why;
+    EXPECT_TRUE(LoadTokens(SettingsFolder(), kPop3Host, kPop3Small.user, kept, why)) << why;
+}
+
+TEST_F(GetTokenTest, CancelEndsTheWait)
+{
+    NameTheProvider();
+    TGetTokenDialog dialog;
+    TDeviceFlowHost host = dialog.Host();
+    const auto wait = host.Wait;
+    int waits = 0;
+    host.Wait = [&](long long seconds) {
+        ++waits;
+        PostMessageA(dialog.Cancel()->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        PostMessageA(dialog.Cancel()->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+        // Longer than any test may wait: only Cancel ends it.
+        return wait(seconds + 3600);
+    };
+    EXPECT_FALSE(form->GetToken(host));
+    EXPECT_EQ(waits, 1);
+    EXPECT_EQ(LastLine(), "*** No token: cancelled ***");
+    TOAuthTokens kept;
+    String why;
+    EXPECT_FALSE(LoadTokens(SettingsFolder(), kPop3Host, kPop3Small.user, kept, why));
+}
+
+TEST_F(GetTokenTest, AHostWithoutAProviderSaysWhatToWrite)
+{
+    TGetTokenDialog dialog;
+    EXPECT_FALSE(form->GetToken(dialog.Host()));
+    EXPECT_EQ(LastLine(), "*** The settings name no token provider for 127.0.0.1: OAuthPreset= or OAuthIssuer=, and "
+                          "OAuthClientId= in its section ***");
+    EXPECT_FALSE(dialog.Form()->Visible());
 }
 
 }  // namespace

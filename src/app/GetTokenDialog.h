@@ -1,0 +1,41 @@
+// The window menu's "Get Token...": the device flow's code and the address to enter it at, in a
+// small window of their own, the wait control counting down the code's lifetime, and Cancel.
+#pragma once
+
+#include "classlib/Button.h"
+#include "classlib/Edit.h"
+#include "classlib/Forms.h"
+#include "classlib/Label.h"
+#include "oauth/DeviceFlow.h"
+#include "wait/Wait.h"
+
+class TGetTokenDialog {
+public:
+    TGetTokenDialog();
+    ~TGetTokenDialog();
+    TGetTokenDialog(const TGetTokenDialog&) = delete;
+    TGetTokenDialog& operator=(const TGetTokenDialog&) = delete;
+
+    // What the device flow needs: Show fills the window in and shows it; each Wait keeps the
+    // messages flowing (the countdown, the Cancel button) and says false once the user cancelled.
+    TDeviceFlowHost Host();
+
+    // For the tests: the window and its parts.
+    TForm* Form() const { return FForm; }
+    TEdit* Code() const { return FCode; }
+    TLabel* Address() const { return FAddress; }
+    TWait* Countdown() const { return FCountdown; }
+    TButton* Cancel() const { return FCancel; }
+
+private:
+    void Show(const TDeviceCode& Code);
+    bool Wait(long long Seconds);
+    void CancelClick(TObject* Sender);
+
+    TForm* FForm;
+    TLabel* FAddress;
+    TEdit* FCode;
+    TWait* FCountdown;
+    TButton* FCancel;
+    bool FCancelled = false;
+};
