@@ -29,6 +29,8 @@ using TFormFields = std::vector<std::pair<String, String>>;
 // "a=b&c=d", each part percent-encoded as application/x-www-form-urlencoded wants.
 String FormEncode(const TFormFields& Fields);
 String PercentEncode(const String& Text);
+// "%41" and "+" back to "A" and " "; anything else as it is.
+String PercentDecode(const String& Text);
 
 // Only https:// URLs; redirects are not followed (a token request is never sent elsewhere).
 THttpsReply HttpsGet(const String& Url, const THttpsLimits& Limits = {});

@@ -26,17 +26,6 @@ bool SameNoCase(const String& a, const String& b)
            std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return tolower(static_cast<unsigned char>(x)) == tolower(static_cast<unsigned char>(y)); });
 }
 
-bool Base64UrlDecode(String Part, String& Bytes)
-{
-    for (char& c : Part) {
-        if (c == '-') c = '+';
-        else if (c == '_') c = '/';
-        else if (c == '+' || c == '/' || c == '=') return false;
-    }
-    while (Part.size() % 4 != 0) Part += '=';
-    return Crypto::Base64Decode(Part, Bytes);
-}
-
 String Joined(const std::vector<String>& Items)
 {
     String text;
@@ -83,8 +72,8 @@ bool ReadTokenClaims(const String& Token, TTokenClaims& Claims)
     if (second == String::npos || Token.find('.', second + 1) != String::npos) return false;
     String headerText, claimsText, why;
     TJson header, claims;
-    if (!Base64UrlDecode(Token.substr(0, first), headerText) ||
-        !Base64UrlDecode(Token.substr(first + 1, second - first - 1), claimsText) ||
+    if (!Crypto::Base64UrlDecode(Token.substr(0, first), headerText) ||
+        !Crypto::Base64UrlDecode(Token.substr(first + 1, second - first - 1), claimsText) ||
         !TJson::Parse(headerText, header, why) || header["alg"].Kind() != TJson::jsonString ||
         !TJson::Parse(claimsText, claims, why) || claims.Kind() != TJson::jsonObject)
         return false;

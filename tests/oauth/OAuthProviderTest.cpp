@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <winhttp.h>
 
 #include <ctime>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "crypto/Encoding.h"
+#include "classlib/Application.h"
+#include "oauth/CodeFlow.h"
 #include "oauth/DeviceFlow.h"
 #include "oauth/TokenDoctor.h"
 #include "oauth/TokenStore.h"
@@ -21,6 +25,34 @@
 namespace {
 
 long long Now() { return static_cast<long long>(std::time(nullptr)); }
+
+std::wstring Wide(const std::string& Text) { return std::wstring(Text.begin(), Text.end()); }
+
+// One GET as a browser makes it, redirects not followed: the status, and the Location header.
+DWORD BrowserGet(const std::string& Url, std::string& Location)
+{
+    const std::wstring url = Wide(Url);
+    URL_COMPONENTS parts{};
+    parts.dwStructSize = sizeof parts;
+    parts.dwHostNameLength = parts.dwUrlPathLength = parts.dwExtraInfoLength = static_cast<DWORD>(-1);
+    if (!WinHttpCrackUrl(url.c_str(), 0, 0, &parts)) return 0;
+    HINTERNET session = WinHttpOpen(L"test browser", WINHTTP_ACCESS_TYPE_NO_PROXY, nullptr, nullptr, 0);
+    HINTERNET connection = WinHttpConnect(session, std::wstring(parts.lpszHostName, parts.dwHostNameLength).c_str(), parts.nPort, 0);
+    const std::wstring path = std::wstring(parts.lpszUrlPath, parts.dwUrlPathLength) + std::wstring(parts.lpszExtraInfo, parts.dwExtraInfoLength);
+    HINTERNET request = WinHttpOpenRequest(connection, L"GET", path.c_str(), nullptr, nullptr, nullptr,
+                                           parts.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0);
+    DWORD noRedirects = WINHTTP_DISABLE_REDIRECTS, status = 0, size = sizeof status;
+    WinHttpSetOption(request, WINHTTP_OPTION_DISABLE_FEATURE, &noRedirects, sizeof noRedirects);
+    if (WinHttpSendRequest(request, nullptr, 0, nullptr, 0, 0, 0) && WinHttpReceiveResponse(request, nullptr)) {
+        WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, nullptr, &status, &size, nullptr);
+        wchar_t location[4096] = {};
+        DWORD bytes = sizeof location;
+        if (WinHttpQueryHeaders(request, WINHTTP_QUERY_LOCATION, nullptr, location, &bytes, nullptr))
+            Location.assign(location, location + bytes / sizeof(wchar_t));
+    }
+    for (HINTERNET handle : {request, connection, session}) WinHttpCloseHandle(handle);
+    return status;
+}
 
 class OAuthProviderTest : public Pop3ClientTest {
 protected:
@@ -153,6 +185,74 @@ TEST_F(OAuthProviderTest, EachAnswerOfTheProviderDuringADeviceFlow)
         EXPECT_EQ(answer.Error, c.error) << c.hook;
         EXPECT_NE(answer.Explanation.find(c.words), String::npos) << answer.Explanation;
         EXPECT_EQ(waits, c.waits) << c.hook;
+    }
+}
+
+// The browser flow with the test as the browser: the provider's page signs the user in at once
+// (login_hint) and sends the browser back to the program's loopback address; Tamper may change
+// the address first, as another page could.
+class CodeFlowTest : public OAuthProviderTest {
+protected:
+    TTokenAnswer CodeFlow(std::function<std::string(std::string)> Tamper)
+    {
+        std::thread browser;
+        TCodeFlowHost host;
+        std::string location;
+        host.OpenBrowser = [&](const String& url) {
+            opened = url;
+            browser = std::thread([this, url, Tamper, &location] {
+                if (BrowserGet(Tamper(url + "&login_hint=" + kPop3Small.user), location) != 302) return;
+                std::string ignored;
+                BrowserGet(location, ignored);
+            });
+        };
+        host.Wait = [](long long seconds) {
+            Application->ProcessMessagesOrIdle(static_cast<DWORD>(seconds * 1000));
+            return true;
+        };
+        host.Now = Now;
+        TTokenAnswer answer = RunCodeFlow(TestProvider(issuer), host);
+        if (browser.joinable()) browser.join();
+        EXPECT_EQ(location.rfind("http://127.0.0.1:", 0), 0u) << location;
+        if (answer.Granted) secrets.insert(secrets.end(), {answer.Tokens.AccessToken, answer.Tokens.RefreshToken});
+        return answer;
+    }
+
+    std::string opened;
+};
+
+TEST_F(CodeFlowTest, TheBrowserComesBackWithACodeThatGivesATokenForTheUser)
+{
+    const TTokenAnswer answer = CodeFlow([](std::string url) { return url; });
+    ASSERT_TRUE(answer.Granted) << answer.Explanation;
+    EXPECT_EQ(opened.rfind(issuer + "/authorize?response_type=code&client_id=varnel-test&redirect_uri=http%3A%2F%2F127.0.0.1%3A", 0), 0u)
+        << opened;
+    EXPECT_NE(opened.find("&code_challenge_method=S256"), std::string::npos);
+    EXPECT_NE(answer.Tokens.RefreshToken, "");
+    EXPECT_TRUE(LogIn(kPop3Small.user, answer.Tokens.AccessToken, pop3SaslOAuthBearer)) << client->LastResponse();
+}
+
+TEST_F(CodeFlowTest, AnAnswerWithoutThisSignInsStateOrWithAnErrorIsRefused)
+{
+    struct Case {
+        std::function<std::string(std::string)> tamper;
+        const char* error;
+        const char* words;
+    };
+    const auto replace = [](std::string url, const std::string& name, const std::string& value) {
+        const auto at = url.find("&" + name + "=") + name.size() + 2;
+        return url.replace(at, url.find('&', at) - at, value);
+    };
+    const Case cases[] = {
+        {[&](std::string url) { return replace(url, "state", "forged"); }, "", "without this sign-in's state"},
+        // Without a challenge the provider refuses: PKCE is not optional there.
+        {[&](std::string url) { return replace(url, "code_challenge", ""); }, "invalid_request", "malformed"},
+    };
+    for (const Case& c : cases) {
+        const TTokenAnswer answer = CodeFlow(c.tamper);
+        EXPECT_FALSE(answer.Granted);
+        EXPECT_EQ(answer.Error, c.error);
+        EXPECT_NE(answer.Explanation.find(c.words), String::npos) << answer.Explanation;
     }
 }
 

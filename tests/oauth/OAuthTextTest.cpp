@@ -3,21 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "crypto/Encoding.h"
+#include "oauth/CodeFlow.h"
 #include "oauth/Json.h"
 #include "oauth/OAuthProvider.h"
 #include "oauth/TokenDoctor.h"
 
 namespace {
 
-String Base64Url(const String& Bytes)
-{
-    String text = Crypto::Base64Encode(Bytes);
-    while (!text.empty() && text.back() == '=') text.pop_back();
-    for (char& c : text) c = c == '+' ? '-' : c == '/' ? '_' : c;
-    return text;
-}
-
-String Jwt(const String& Claims) { return Base64Url(R"({"alg":"RS256","typ":"JWT"})") + "." + Base64Url(Claims) + ".c2ln"; }
+String Jwt(const String& Claims) { return Crypto::Base64UrlEncode(R"({"alg":"RS256","typ":"JWT"})") + "." + Crypto::Base64UrlEncode(Claims) + ".c2ln"; }
 
 THttpsReply Answer(unsigned long Status, const String& Body)
 {
@@ -66,6 +59,32 @@ TEST(Json, BoundsItsNesting)
     String why;
     EXPECT_TRUE(TJson::Parse(String(30, '[') + String(30, ']'), value, why)) << why;
     EXPECT_FALSE(TJson::Parse(String(100000, '['), value, why));
+}
+
+// RFC 7636 appendix B's example, and base64url both ways.
+TEST(Pkce, TheChallengeIsTheVerifiersSha256InBase64Url)
+{
+    EXPECT_EQ(CodeChallengeS256("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk"), "E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM");
+    struct Case {
+        String bytes;
+        const char* text;
+    };
+    const Case cases[] = {{"", ""}, {"f", "Zg"}, {"fo", "Zm8"}, {"foo", "Zm9v"}, {"\xfb\xff", "-_8"}, {"\xfb\xef\xbe", "----"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(Crypto::Base64UrlEncode(c.bytes), c.text);
+        String back;
+        EXPECT_TRUE(Crypto::Base64UrlDecode(c.text, back)) << c.text;
+        EXPECT_EQ(back, c.bytes);
+    }
+    String untouched = "x";
+    for (const char* text : {"Zg==", "+_8", "/_8", "Z", "Zm9v!"}) EXPECT_FALSE(Crypto::Base64UrlDecode(text, untouched)) << text;
+}
+
+TEST(Https, FormFieldsBothWays)
+{
+    EXPECT_EQ(FormEncode({{"a b", "c&d=e"}, {"scope", "https://mail.google.com/ x~y"}}),
+              "a%20b=c%26d%3De&scope=https%3A%2F%2Fmail.google.com%2F%20x~y");
+    EXPECT_EQ(PercentDecode("a%20b+c%26%3d%zz%4"), "a b c&=%zz%4");
 }
 
 TEST(TokenAnswer, ReadsTokensAndRefusals)
