@@ -19,10 +19,9 @@ TGetTokenDialog::TGetTokenDialog() : FForm(new TForm(Application))
     FForm->SetPosition(poScreenCenter);
     FForm->SetCaption("Get Token");
     FForm->SetBounds(0, 0, 380, 190);
-    auto* intro = new TLabel(FForm);
-    intro->SetParent(FForm);
-    intro->SetBounds(12, 12, 350, 16);
-    intro->SetCaption("Open this address in a browser, sign in and enter the code:");
+    FIntro = new TLabel(FForm);
+    FIntro->SetParent(FForm);
+    FIntro->SetBounds(12, 12, 350, 16);
     FAddress = new TLabel(FForm);
     FAddress->SetParent(FForm);
     FAddress->SetBounds(12, 34, 350, 16);
@@ -43,20 +42,37 @@ TGetTokenDialog::TGetTokenDialog() : FForm(new TForm(Application))
 
 TGetTokenDialog::~TGetTokenDialog() { delete FForm; }
 
-TDeviceFlowHost TGetTokenDialog::Host()
+TDeviceFlowHost TGetTokenDialog::DeviceHost()
 {
     TDeviceFlowHost host;
-    host.Show = [this](const TDeviceCode& Code) { Show(Code); };
+    host.Show = [this](const TDeviceCode& Code) {
+        Show("Open this address in a browser, sign in and enter the code:", Code.VerificationUri, Code.UserCode,
+             Code.ExpiresAt - Now());
+    };
     host.Wait = [this](long long Seconds) { return Wait(Seconds); };
     host.Now = Now;
     return host;
 }
 
-void TGetTokenDialog::Show(const TDeviceCode& Code)
+TCodeFlowHost TGetTokenDialog::BrowserHost(std::function<void(const String& Url)> Open)
 {
-    FAddress->SetCaption(Code.VerificationUri);
-    FCode->SetText(Code.UserCode);
-    FCountdown->SetCaption(IntToStr(Code.ExpiresAt - Now()));
+    TCodeFlowHost host;
+    host.OpenBrowser = [this, Open](const String& Url) {
+        // The address in the field too, for a browser that did not open.
+        Show("Sign in in the browser that opened on this address:", Url.substr(0, Url.find('?')), Url, kCodeFlowSeconds);
+        Open(Url);
+    };
+    host.Wait = [this](long long Seconds) { return Wait(Seconds); };
+    host.Now = Now;
+    return host;
+}
+
+void TGetTokenDialog::Show(const String& Intro, const String& Address, const String& Code, long long Seconds)
+{
+    FIntro->SetCaption(Intro);
+    FAddress->SetCaption(Address);
+    FCode->SetText(Code);
+    FCountdown->SetCaption(IntToStr(Seconds));
     FForm->Show();
     // Read-only, but selectable, so that the code can be copied into the browser.
     SendMessageA(FCode->Handle(), EM_SETREADONLY, TRUE, 0);

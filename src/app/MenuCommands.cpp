@@ -105,10 +105,10 @@ bool TPOP3ExcercizerForm::CheckServer()
 void TPOP3ExcercizerForm::GetTokenCommand()
 {
     TGetTokenDialog dialog;
-    GetToken(dialog.Host());
+    GetToken(dialog.DeviceHost(), dialog.BrowserHost());
 }
 
-bool TPOP3ExcercizerForm::GetToken(const TDeviceFlowHost& Host)
+bool TPOP3ExcercizerForm::GetToken(const TDeviceFlowHost& Device, const TCodeFlowHost& Browser)
 {
     if (Refused()) return false;
     const String host = ParseServerAddress(HostEdit->Text()).Host;
@@ -120,7 +120,8 @@ bool TPOP3ExcercizerForm::GetToken(const TDeviceFlowHost& Host)
     if (provider.Configured()) {
         // The code's own window is the one to use meanwhile: no click or key starts an operation here.
         const TWindowDisabled disabled(Handle());
-        answer = GetTokenByDevice(provider, owner, Host);
+        answer = provider.UsesBrowser() ? GetTokenByBrowser(provider, owner, Browser)
+                                        : GetTokenByDevice(provider, owner, Device);
     }
     AddLine(!provider.Configured() ? Transcript::NoProvider(host)
             : answer.Granted       ? Transcript::TokenKept(owner.UserName + " at " + host)

@@ -8,6 +8,7 @@
 #include <optional>
 #include <type_traits>
 
+#include "oauth/CodeFlow.h"
 #include "oauth/DeviceFlow.h"
 #include "app/Settings.h"
 #include "check/CheckReport.h"
@@ -123,10 +124,10 @@ public:
     // The last report as an HTML page, written to FileName whole or not at all. Exception
     // "Cannot save the report to <name>" when it cannot.
     void SaveReport(const String& FileName);
-    // The device flow for the user in the fields at the host in the server field, from the
-    // provider its settings name, Host showing the code and waiting; the token kept when
-    // granted. The transcript says which, and why not.
-    bool GetToken(const TDeviceFlowHost& Host);
+    // The device flow (Device showing the code and waiting) or the browser flow (Browser), as
+    // the provider that the settings name for the host in the server field wants, for the user
+    // in the fields; the token kept when granted. The transcript says which, and why not.
+    bool GetToken(const TDeviceFlowHost& Device, const TCodeFlowHost& Browser);
 
 private:
     // The window menu's items below its separator: their mnemonics, keys and handlers.

@@ -42,6 +42,7 @@ const std::pair<const char*, String TOAuthProvider::*> kOAuthKeys[] = {
     {"OAuthClientId", &TOAuthProvider::ClientId},
     {"OAuthScope", &TOAuthProvider::Scope},
     {"OAuthAudience", &TOAuthProvider::Audience},
+    {"OAuthFlow", &TOAuthProvider::Flow},
 };
 // In the order of TPop3InitialResponse.
 const char* const kInitialResponses[] = {"WhenItFits", "Never", "Always"};

@@ -27,7 +27,8 @@ struct THostOptions {
     std::optional<TPop3InitialResponse> InitialResponse;  // none: when it fits
     String AuthorizationId;  // the user PLAIN logs in as (a master user's log-in); "": the user's own
     // Where the host's tokens come from when no token file names one: OAuthIssuer=, the endpoints
-    // one by one, OAuthClientId=, OAuthScope=, OAuthAudience=, over OAuthPreset= (Google, Microsoft).
+    // one by one, OAuthClientId=, OAuthScope=, OAuthAudience=, OAuthFlow= (Browser, Device), over
+    // OAuthPreset= (Google, Microsoft).
     TOAuthProvider OAuth;
     String OAuthPreset;
 

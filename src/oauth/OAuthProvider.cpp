@@ -33,13 +33,14 @@ struct TPreset {
 };
 const TPreset kPresets[] = {
     {"Google",
+     // Google's device flow does not grant the mail scope: its users sign in in the browser.
      {"", "https://accounts.google.com/o/oauth2/v2/auth", "https://oauth2.googleapis.com/device/code",
-      "https://oauth2.googleapis.com/token", "", "https://mail.google.com/", ""}},
+      "https://oauth2.googleapis.com/token", "", "https://mail.google.com/", "", "browser"}},
     {"Microsoft",
      {"", "https://login.microsoftonline.com/common/oauth2/v2.0/authorize",
       "https://login.microsoftonline.com/common/oauth2/v2.0/devicecode",
       "https://login.microsoftonline.com/common/oauth2/v2.0/token", "",
-      "https://outlook.office.com/POP.AccessAsUser.All offline_access", "https://outlook.office.com"}},
+      "https://outlook.office.com/POP.AccessAsUser.All offline_access", "https://outlook.office.com", "device"}},
 };
 
 void FillIn(String& Field, const String& Preset)
@@ -58,9 +59,15 @@ bool ApplyOAuthPreset(const String& Name, TOAuthProvider& Provider)
         FillIn(Provider.TokenEndpoint, preset.Provider.TokenEndpoint);
         FillIn(Provider.Scope, preset.Provider.Scope);
         FillIn(Provider.Audience, preset.Provider.Audience);
+        FillIn(Provider.Flow, preset.Provider.Flow);
         return true;
     }
     return false;
+}
+
+bool TOAuthProvider::UsesBrowser() const
+{
+    return SameText(Flow, "browser") || (Flow.empty() && DeviceEndpoint.empty() && !AuthorizationEndpoint.empty());
 }
 
 String ExplainProviderError(const String& Error)

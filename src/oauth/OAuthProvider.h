@@ -13,6 +13,11 @@ struct TOAuthProvider {
     String ClientId;  // the user's own registration: none ships with the program
     String Scope;
     String Audience;  // what the mail server's tokens are issued for, when known: the doctor compares
+    // How a person signs in: "browser" (the code flow), "device"; "": the device flow when the
+    // provider has a device endpoint, the browser otherwise.
+    String Flow;
+
+    bool UsesBrowser() const;
 
     // Whether it names a client and a token endpoint, or an issuer to find one at.
     bool Configured() const { return !ClientId.empty() && (!Issuer.empty() || !TokenEndpoint.empty()); }

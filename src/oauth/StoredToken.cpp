@@ -25,14 +25,29 @@ bool TokenForLogIn(TOAuthProvider Provider, const TTokenOwner& Owner, long long 
     return true;
 }
 
+namespace {
+
+// A granted answer's tokens kept for Owner; an answer that cannot be kept is no grant.
+TTokenAnswer Kept(TTokenAnswer Answer, const TTokenOwner& Owner)
+{
+    String why;
+    if (Answer.Granted && !StoreTokens(Owner.Folder, Owner.Host, Owner.UserName, Answer.Tokens, why)) {
+        Answer.Granted = false;
+        Answer.Explanation = "the token was granted but cannot be kept: " + why;
+    }
+    return Answer;
+}
+
+}  // namespace
+
 TTokenAnswer GetTokenByDevice(const TOAuthProvider& Provider, const TTokenOwner& Owner, const TDeviceFlowHost& Host,
                               const THttpsLimits& Limits)
 {
-    TTokenAnswer answer = RunDeviceFlow(Provider, Host, Limits);
-    String why;
-    if (answer.Granted && !StoreTokens(Owner.Folder, Owner.Host, Owner.UserName, answer.Tokens, why)) {
-        answer.Granted = false;
-        answer.Explanation = "the token was granted but cannot be kept: " + why;
-    }
-    return answer;
+    return Kept(RunDeviceFlow(Provider, Host, Limits), Owner);
+}
+
+TTokenAnswer GetTokenByBrowser(const TOAuthProvider& Provider, const TTokenOwner& Owner, const TCodeFlowHost& Host,
+                               const THttpsLimits& Limits)
+{
+    return Kept(RunCodeFlow(Provider, Host, Limits), Owner);
 }

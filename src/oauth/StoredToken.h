@@ -2,6 +2,7 @@
 // expired or is about to; and a new one got by the device flow and kept.
 #pragma once
 
+#include "oauth/CodeFlow.h"
 #include "oauth/DeviceFlow.h"
 #include "oauth/TokenStore.h"
 
@@ -19,3 +20,6 @@ bool TokenForLogIn(TOAuthProvider Provider, const TTokenOwner& Owner, long long 
 // The device flow run for Owner, its tokens kept when granted. A refusal's Explanation says why.
 TTokenAnswer GetTokenByDevice(const TOAuthProvider& Provider, const TTokenOwner& Owner, const TDeviceFlowHost& Host,
                               const THttpsLimits& Limits = {});
+// The same by the browser flow.
+TTokenAnswer GetTokenByBrowser(const TOAuthProvider& Provider, const TTokenOwner& Owner, const TCodeFlowHost& Host,
+                               const THttpsLimits& Limits = {});

@@ -184,7 +184,7 @@ TEST_F(GetTokenTest, TheCodeIsShownCountedDownAndApproved)
 {
     NameTheProvider();
     TGetTokenDialog dialog;
-    TDeviceFlowHost host = dialog.Host();
+    TDeviceFlowHost host = dialog.DeviceHost();
     TDeviceCode shown;
     const auto show = host.Show;
     host.Show = [&](const TDeviceCode& code) {
@@ -207,7 +207,7 @@ TEST_F(GetTokenTest, TheCodeIsShownCountedDownAndApproved)
         Approve(shown.UserCode);
         return wait(seconds);
     };
-    EXPECT_TRUE(form->GetToken(host)) << LastLine();
+    EXPECT_TRUE(form->GetToken(host, dialog.BrowserHost())) << LastLine();
     EXPECT_TRUE(seen);
     EXPECT_EQ(LastLine(), "*** Token kept for small at 127.0.0.1 ***");
     EXPECT_TRUE(IsWindowEnabled(form->Handle()));
@@ -217,11 +217,36 @@ TEST_F(GetTokenTest, TheCodeIsShownCountedDownAndApproved)
     EXPECT_TRUE(LoadTokens(SettingsFolder(), kPop3Host, kPop3Small.user, kept, why)) << why;
 }
 
+TEST_F(GetTokenTest, TheBrowserFlowWhenTheSettingsSaySo)
+{
+    TSettings settings;
+    settings.Hosts[kPop3Host].OAuth = TestProvider(issuer);
+    settings.Hosts[kPop3Host].OAuth.Flow = "Browser";
+    settings.Save(SettingsFileName());
+    TGetTokenDialog dialog;
+    std::thread browsing;
+    std::string location;
+    // The test's browser stands in for the platform's.
+    TCodeFlowHost browser = dialog.BrowserHost([&](const String& url) {
+        EXPECT_TRUE(dialog.Form()->Visible());
+        EXPECT_EQ(dialog.Address()->Caption(), issuer + "/authorize");
+        EXPECT_EQ(dialog.Code()->Text(), url);
+        EXPECT_EQ(dialog.Countdown()->Caption(), std::to_string(kCodeFlowSeconds));
+        browsing = Browse(url, kPop3Small.user, [](std::string u) { return u; }, &location);
+    });
+    TDeviceFlowHost device = dialog.DeviceHost();
+    device.Show = [](const TDeviceCode&) { ADD_FAILURE() << "the device flow ran"; };
+    const bool got = form->GetToken(device, browser);
+    if (browsing.joinable()) browsing.join();
+    EXPECT_TRUE(got) << LastLine();
+    EXPECT_EQ(LastLine(), "*** Token kept for small at 127.0.0.1 ***");
+}
+
 TEST_F(GetTokenTest, CancelEndsTheWait)
 {
     NameTheProvider();
     TGetTokenDialog dialog;
-    TDeviceFlowHost host = dialog.Host();
+    TDeviceFlowHost host = dialog.DeviceHost();
     const auto wait = host.Wait;
     int waits = 0;
     host.Wait = [&](long long seconds) {
@@ -231,7 +256,7 @@ TEST_F(GetTokenTest, CancelEndsTheWait)
         // Longer than any test may wait: only Cancel ends it.
         return wait(seconds + 3600);
     };
-    EXPECT_FALSE(form->GetToken(host));
+    EXPECT_FALSE(form->GetToken(host, dialog.BrowserHost()));
     EXPECT_EQ(waits, 1);
     EXPECT_EQ(LastLine(), "*** No token: cancelled ***");
     TOAuthTokens kept;
@@ -242,7 +267,7 @@ TEST_F(GetTokenTest, CancelEndsTheWait)
 TEST_F(GetTokenTest, AHostWithoutAProviderSaysWhatToWrite)
 {
     TGetTokenDialog dialog;
-    EXPECT_FALSE(form->GetToken(dialog.Host()));
+    EXPECT_FALSE(form->GetToken(dialog.DeviceHost(), dialog.BrowserHost()));
     EXPECT_EQ(LastLine(), "*** The settings name no token provider for 127.0.0.1: OAuthPreset= or OAuthIssuer=, and "
                           "OAuthClientId= in its section ***");
     EXPECT_FALSE(dialog.Form()->Visible());

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
-#include <winhttp.h>
 
 #include <ctime>
 #include <fstream>
@@ -25,34 +24,6 @@
 namespace {
 
 long long Now() { return static_cast<long long>(std::time(nullptr)); }
-
-std::wstring Wide(const std::string& Text) { return std::wstring(Text.begin(), Text.end()); }
-
-// One GET as a browser makes it, redirects not followed: the status, and the Location header.
-DWORD BrowserGet(const std::string& Url, std::string& Location)
-{
-    const std::wstring url = Wide(Url);
-    URL_COMPONENTS parts{};
-    parts.dwStructSize = sizeof parts;
-    parts.dwHostNameLength = parts.dwUrlPathLength = parts.dwExtraInfoLength = static_cast<DWORD>(-1);
-    if (!WinHttpCrackUrl(url.c_str(), 0, 0, &parts)) return 0;
-    HINTERNET session = WinHttpOpen(L"test browser", WINHTTP_ACCESS_TYPE_NO_PROXY, nullptr, nullptr, 0);
-    HINTERNET connection = WinHttpConnect(session, std::wstring(parts.lpszHostName, parts.dwHostNameLength).c_str(), parts.nPort, 0);
-    const std::wstring path = std::wstring(parts.lpszUrlPath, parts.dwUrlPathLength) + std::wstring(parts.lpszExtraInfo, parts.dwExtraInfoLength);
-    HINTERNET request = WinHttpOpenRequest(connection, L"GET", path.c_str(), nullptr, nullptr, nullptr,
-                                           parts.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0);
-    DWORD noRedirects = WINHTTP_DISABLE_REDIRECTS, status = 0, size = sizeof status;
-    WinHttpSetOption(request, WINHTTP_OPTION_DISABLE_FEATURE, &noRedirects, sizeof noRedirects);
-    if (WinHttpSendRequest(request, nullptr, 0, nullptr, 0, 0, 0) && WinHttpReceiveResponse(request, nullptr)) {
-        WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, nullptr, &status, &size, nullptr);
-        wchar_t location[4096] = {};
-        DWORD bytes = sizeof location;
-        if (WinHttpQueryHeaders(request, WINHTTP_QUERY_LOCATION, nullptr, location, &bytes, nullptr))
-            Location.assign(location, location + bytes / sizeof(wchar_t));
-    }
-    for (HINTERNET handle : {request, connection, session}) WinHttpCloseHandle(handle);
-    return status;
-}
 
 class OAuthProviderTest : public Pop3ClientTest {
 protected:
@@ -188,9 +159,7 @@ TEST_F(OAuthProviderTest, EachAnswerOfTheProviderDuringADeviceFlow)
     }
 }
 
-// The browser flow with the test as the browser: the provider's page signs the user in at once
-// (login_hint) and sends the browser back to the program's loopback address; Tamper may change
-// the address first, as another page could.
+// The browser flow with the test as the browser (Browse).
 class CodeFlowTest : public OAuthProviderTest {
 protected:
     TTokenAnswer CodeFlow(std::function<std::string(std::string)> Tamper)
@@ -200,11 +169,7 @@ protected:
         std::string location;
         host.OpenBrowser = [&](const String& url) {
             opened = url;
-            browser = std::thread([this, url, Tamper, &location] {
-                if (BrowserGet(Tamper(url + "&login_hint=" + kPop3Small.user), location) != 302) return;
-                std::string ignored;
-                BrowserGet(location, ignored);
-            });
+            browser = Browse(url, kPop3Small.user, Tamper, &location);
         };
         host.Wait = [](long long seconds) {
             Application->ProcessMessagesOrIdle(static_cast<DWORD>(seconds * 1000));

@@ -87,6 +87,41 @@ TEST(Https, FormFieldsBothWays)
     EXPECT_EQ(PercentDecode("a%20b+c%26%3d%zz%4"), "a b c&=%zz%4");
 }
 
+TEST(Presets, FillInWhatTheHostDoesNotSay)
+{
+    struct Case {
+        const char* preset;
+        TOAuthProvider given;
+        bool known;
+        const char* tokenEndpoint;
+        bool browser;
+        const char* scope;
+    };
+    TOAuthProvider ownScope;
+    ownScope.Scope = "mine";
+    TOAuthProvider deviceForGoogle;
+    deviceForGoogle.Flow = "device";
+    const Case cases[] = {
+        {"google", {}, true, "https://oauth2.googleapis.com/token", true, "https://mail.google.com/"},
+        {"Google", deviceForGoogle, true, "https://oauth2.googleapis.com/token", false, "https://mail.google.com/"},
+        {"MICROSOFT", ownScope, true, "https://login.microsoftonline.com/common/oauth2/v2.0/token", false, "mine"},
+        {"yahoo", {}, false, "", false, ""},
+    };
+    for (const Case& c : cases) {
+        TOAuthProvider provider = c.given;
+        ASSERT_EQ(ApplyOAuthPreset(c.preset, provider), c.known) << c.preset;
+        EXPECT_EQ(provider.TokenEndpoint, c.tokenEndpoint) << c.preset;
+        EXPECT_EQ(provider.UsesBrowser(), c.browser) << c.preset;
+        EXPECT_EQ(provider.Scope, c.scope) << c.preset;
+    }
+    // With no flow named: the browser only where the provider has no device endpoint.
+    TOAuthProvider onlyBrowser;
+    onlyBrowser.AuthorizationEndpoint = "https://id.example/authorize";
+    EXPECT_TRUE(onlyBrowser.UsesBrowser());
+    onlyBrowser.DeviceEndpoint = "https://id.example/device";
+    EXPECT_FALSE(onlyBrowser.UsesBrowser());
+}
+
 TEST(TokenAnswer, ReadsTokensAndRefusals)
 {
     struct Case {

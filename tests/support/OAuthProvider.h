@@ -4,6 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <winhttp.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+
 #include "oauth/Json.h"
 #include "oauth/OAuthProvider.h"
 #include "support/Pop3Server.h"
@@ -53,4 +60,46 @@ inline TOAuthTokens MintTokens(const std::string& issuer, const std::string& use
     tokens.Scope = answer["scope"].Text();
     tokens.ExpiresAt = now + answer["expires_in"].Integer();
     return tokens;
+}
+
+inline std::wstring Wide(const std::string& Text) { return std::wstring(Text.begin(), Text.end()); }
+
+// One GET as a browser makes it, redirects not followed: the status, and the Location header.
+inline DWORD BrowserGet(const std::string& Url, std::string& Location)
+{
+    const std::wstring url = Wide(Url);
+    URL_COMPONENTS parts{};
+    parts.dwStructSize = sizeof parts;
+    parts.dwHostNameLength = parts.dwUrlPathLength = parts.dwExtraInfoLength = static_cast<DWORD>(-1);
+    if (!WinHttpCrackUrl(url.c_str(), 0, 0, &parts)) return 0;
+    HINTERNET session = WinHttpOpen(L"test browser", WINHTTP_ACCESS_TYPE_NO_PROXY, nullptr, nullptr, 0);
+    HINTERNET connection = WinHttpConnect(session, std::wstring(parts.lpszHostName, parts.dwHostNameLength).c_str(), parts.nPort, 0);
+    const std::wstring path = std::wstring(parts.lpszUrlPath, parts.dwUrlPathLength) + std::wstring(parts.lpszExtraInfo, parts.dwExtraInfoLength);
+    HINTERNET request = WinHttpOpenRequest(connection, L"GET", path.c_str(), nullptr, nullptr, nullptr,
+                                           parts.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0);
+    DWORD noRedirects = WINHTTP_DISABLE_REDIRECTS, status = 0, size = sizeof status;
+    WinHttpSetOption(request, WINHTTP_OPTION_DISABLE_FEATURE, &noRedirects, sizeof noRedirects);
+    if (WinHttpSendRequest(request, nullptr, 0, nullptr, 0, 0, 0) && WinHttpReceiveResponse(request, nullptr)) {
+        WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, nullptr, &status, &size, nullptr);
+        wchar_t location[4096] = {};
+        DWORD bytes = sizeof location;
+        if (WinHttpQueryHeaders(request, WINHTTP_QUERY_LOCATION, nullptr, location, &bytes, nullptr))
+            Location.assign(location, location + bytes / sizeof(wchar_t));
+    }
+    for (HINTERNET handle : {request, connection, session}) WinHttpCloseHandle(handle);
+    return status;
+}
+
+// The browser of the browser flow, on a thread of its own: the provider's page signs the user
+// in at once (login_hint) and sends it back to the program's loopback address, where it goes;
+// Tamper may change the first address, as another page could. The address it was sent back to
+// goes to *Location.
+inline std::thread Browse(const std::string& Url, const char* User, std::function<std::string(std::string)> Tamper,
+                          std::string* Location)
+{
+    return std::thread([=] {
+        if (BrowserGet(Tamper(Url + "&login_hint=" + User), *Location) != 302) return;
+        std::string ignored;
+        BrowserGet(*Location, ignored);
+    });
 }
