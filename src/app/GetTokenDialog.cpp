@@ -11,6 +11,16 @@ long long Now() { return static_cast<long long>(std::time(nullptr)); }
 // The longest the wait loop rests between passes: the countdown ticks once a second.
 constexpr DWORD kPassMs = 100;
 
+// A control of the window, where it goes.
+template <typename T>
+T* Placed(TForm* Form, int Left, int Top, int Width, int Height)
+{
+    auto* control = new T(Form);
+    control->SetParent(Form);
+    control->SetBounds(Left, Top, Width, Height);
+    return control;
+}
+
 }  // namespace
 
 TGetTokenDialog::TGetTokenDialog() : FForm(new TForm(Application))
@@ -19,23 +29,13 @@ TGetTokenDialog::TGetTokenDialog() : FForm(new TForm(Application))
     FForm->SetPosition(poScreenCenter);
     FForm->SetCaption("Get Token");
     FForm->SetBounds(0, 0, 380, 190);
-    FIntro = new TLabel(FForm);
-    FIntro->SetParent(FForm);
-    FIntro->SetBounds(12, 12, 350, 16);
-    FAddress = new TLabel(FForm);
-    FAddress->SetParent(FForm);
-    FAddress->SetBounds(12, 34, 350, 16);
-    FCode = new TEdit(FForm);
-    FCode->SetParent(FForm);
-    FCode->SetBounds(12, 56, 200, 24);
-    FCountdown = new TWait(FForm);
-    FCountdown->SetParent(FForm);
-    FCountdown->SetBounds(12, 92, 350, 22);
+    FIntro = Placed<TLabel>(FForm, 12, 12, 350, 16);
+    FAddress = Placed<TLabel>(FForm, 12, 34, 350, 16);
+    FCode = Placed<TEdit>(FForm, 12, 56, 200, 24);
+    FCountdown = Placed<TWait>(FForm, 12, 92, 350, 22);
     FCountdown->SetInterval(1000);
     FCountdown->SetAccessibleName("Time left");
-    FCancel = new TButton(FForm);
-    FCancel->SetParent(FForm);
-    FCancel->SetBounds(287, 124, 75, 25);
+    FCancel = Placed<TButton>(FForm, 287, 124, 75, 25);
     FCancel->SetCaption("Cancel");
     FCancel->OnClick = TNotifyEvent::Of<&TGetTokenDialog::CancelClick>(this);
 }

@@ -107,14 +107,6 @@ private:
     std::vector<std::unique_ptr<TRedirectConnection>> FConnections;
 };
 
-TTokenAnswer Refusal(const String& Error, const String& Explanation)
-{
-    TTokenAnswer answer;
-    answer.Error = Error;
-    answer.Explanation = Explanation;
-    return answer;
-}
-
 }  // namespace
 
 String CodeChallengeS256(const String& Verifier) { return Crypto::Base64UrlEncode(Crypto::Hash(Crypto::hashSha256, Verifier)); }
@@ -127,11 +119,11 @@ void OpenInBrowser(const String& Url)
 TTokenAnswer RunCodeFlow(TOAuthProvider Provider, const TCodeFlowHost& Host, const THttpsLimits& Limits)
 {
     String why = DiscoverEndpoints(Provider, Limits);
-    if (!why.empty()) return Refusal("", why);
-    if (Provider.AuthorizationEndpoint.empty()) return Refusal("", "the provider names no authorization endpoint");
+    if (!why.empty()) return TokenRefusal("", why);
+    if (Provider.AuthorizationEndpoint.empty()) return TokenRefusal("", "the provider names no authorization endpoint");
     const String verifier = Crypto::Base64UrlEncode(Crypto::RandomBytes(32));
     const String state = Crypto::Base64UrlEncode(Crypto::RandomBytes(16));
-    if (verifier.empty() || state.empty()) return Refusal("", "the platform gave no random bytes");
+    if (verifier.empty() || state.empty()) return TokenRefusal("", "the platform gave no random bytes");
     TRedirectListener listener;
     const String redirectUri = listener.RedirectUri();
     TFormFields query{{"response_type", "code"},        {"client_id", Provider.ClientId},
@@ -143,14 +135,14 @@ TTokenAnswer RunCodeFlow(TOAuthProvider Provider, const TCodeFlowHost& Host, con
 
     const long long until = Host.Now() + kCodeFlowSeconds;
     while (listener.RequestLine().empty()) {
-        if (Host.Now() >= until) return Refusal("", "no answer from the browser within " + std::to_string(kCodeFlowSeconds / 60) + " min");
-        if (!Host.Wait(1)) return Refusal("", "cancelled");
+        if (Host.Now() >= until) return TokenRefusal("", "no answer from the browser within " + std::to_string(kCodeFlowSeconds / 60) + " min");
+        if (!Host.Wait(1)) return TokenRefusal("", "cancelled");
     }
     std::map<String, String> answer = QueryOf(listener.RequestLine());
     // Whatever a page other than the provider's sent there is refused: only our state is ours.
-    if (answer["state"] != state) return Refusal("", "the browser came back without this sign-in's state: refused");
-    if (!answer["error"].empty()) return Refusal(answer["error"], ExplainProviderError(answer["error"]));
-    if (answer["code"].empty()) return Refusal("", "the browser came back without a code");
+    if (answer["state"] != state) return TokenRefusal("", "the browser came back without this sign-in's state: refused");
+    if (!answer["error"].empty()) return TokenRefusal(answer["error"], ExplainProviderError(answer["error"]));
+    if (answer["code"].empty()) return TokenRefusal("", "the browser came back without a code");
     TFormFields exchange{{"grant_type", "authorization_code"}, {"code", answer["code"]}, {"redirect_uri", redirectUri},
                          {"client_id", Provider.ClientId},     {"code_verifier", verifier}};
     return ReadTokenAnswer(HttpsPostForm(Provider.TokenEndpoint, exchange, Limits), Host.Now());

@@ -8,14 +8,6 @@ const char kDeviceGrant[] = "urn:ietf:params:oauth:grant-type:device_code";
 // RFC 8628 section 3.5: slow_down adds this many seconds to the interval, for good.
 constexpr long long kSlowDownStep = 5;
 
-TTokenAnswer Refusal(const String& Error, const String& Explanation)
-{
-    TTokenAnswer answer;
-    answer.Error = Error;
-    answer.Explanation = Explanation;
-    return answer;
-}
-
 }  // namespace
 
 bool StartDeviceAuthorization(const TOAuthProvider& Provider, long long Now, TDeviceCode& Code, String& Why,
@@ -67,13 +59,13 @@ TTokenAnswer PollDeviceToken(const TOAuthProvider& Provider, TDeviceCode& Code, 
 TTokenAnswer RunDeviceFlow(TOAuthProvider Provider, const TDeviceFlowHost& Host, const THttpsLimits& Limits)
 {
     String why = DiscoverEndpoints(Provider, Limits);
-    if (!why.empty()) return Refusal("", why);
+    if (!why.empty()) return TokenRefusal("", why);
     TDeviceCode code;
-    if (!StartDeviceAuthorization(Provider, Host.Now(), code, why, Limits)) return Refusal("", why);
+    if (!StartDeviceAuthorization(Provider, Host.Now(), code, why, Limits)) return TokenRefusal("", why);
     Host.Show(code);
     for (;;) {
-        if (Host.Now() + code.Interval > code.ExpiresAt) return Refusal("expired_token", ExplainProviderError("expired_token"));
-        if (!Host.Wait(code.Interval)) return Refusal("", "cancelled");
+        if (Host.Now() + code.Interval > code.ExpiresAt) return TokenRefusal("expired_token", ExplainProviderError("expired_token"));
+        if (!Host.Wait(code.Interval)) return TokenRefusal("", "cancelled");
         TTokenAnswer answer = PollDeviceToken(Provider, code, Host.Now(), Limits);
         if (answer.Error != "authorization_pending" && answer.Error != "slow_down") return answer;
     }

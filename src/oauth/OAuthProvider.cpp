@@ -106,6 +106,14 @@ String DiscoverEndpoints(TOAuthProvider& Provider, const THttpsLimits& Limits)
     return "cannot find the provider's endpoints: " + why;
 }
 
+TTokenAnswer TokenRefusal(const String& Error, const String& Explanation)
+{
+    TTokenAnswer answer;
+    answer.Error = Error;
+    answer.Explanation = Explanation;
+    return answer;
+}
+
 TTokenAnswer ReadTokenAnswer(const THttpsReply& Reply, long long Now)
 {
     TTokenAnswer answer;

@@ -45,6 +45,9 @@ struct TTokenAnswer {
     String Explanation;  // what went wrong, in plain words; never a token
 };
 
+// No tokens: Error (the provider's code, or "") and why in words.
+TTokenAnswer TokenRefusal(const String& Error, const String& Explanation);
+
 // Reads a token endpoint's answer. Now is the local clock's time, for the expiry.
 TTokenAnswer ReadTokenAnswer(const THttpsReply& Reply, long long Now);
 

@@ -23,11 +23,7 @@ class TokenLogInTest : public Pop3ClientTest {
 protected:
     void SetUp() override
     {
-        std::string why;
-        issuer = OAuthIssuer(&why);
-        ASSERT_NE(issuer, "") << why;
-        port = Pop3ServerPort(&why);
-        ASSERT_NE(port, 0) << why;
+        FindOAuthServers(issuer, port);
         client->SetPassWord("no-password-for-a-token");
     }
     void TearDown() override

@@ -586,7 +586,7 @@ TEST(Settings, SaveThenLoadGivesTheSameSettings)
     settings.Hosts["mail.example"] = {true, "C:\\certs\\ca.pem", "AB:CD", pop3SaslScramSha256, "C:\\tokens\\mail",
                                       pop3InitialResponseNever, "demo",
                                       {"https://id.example", "https://id.example/authorize", "https://id.example/device",
-                                       "https://id.example/token", "my-app", "pop3 offline_access", "mail"},
+                                       "https://id.example/token", "my-app", "pop3 offline_access", "mail", "Browser"},
                                       "Google"};
     settings.Hosts["other.example"] = {};
     settings.Save(file);
@@ -611,6 +611,7 @@ TEST(Settings, SaveThenLoadGivesTheSameSettings)
     EXPECT_EQ(options.OAuth.ClientId, "my-app");
     EXPECT_EQ(options.OAuth.Scope, "pop3 offline_access");
     EXPECT_EQ(options.OAuth.Audience, "mail");
+    EXPECT_EQ(options.OAuth.Flow, "Browser");
     EXPECT_EQ(options.OAuthPreset, "Google");
     EXPECT_EQ(loaded.OptionsFor("other.example").OAuth.ClientId, "");
     EXPECT_EQ(loaded.LogInFor("MAIL.Example"), pop3SaslScramSha256);

@@ -29,11 +29,7 @@ class OAuthProviderTest : public Pop3ClientTest {
 protected:
     void SetUp() override
     {
-        std::string why;
-        issuer = OAuthIssuer(&why);
-        ASSERT_NE(issuer, "") << why;
-        port = Pop3ServerPort(&why);
-        ASSERT_NE(port, 0) << why;
+        FindOAuthServers(issuer, port);
     }
     void TearDown() override
     {

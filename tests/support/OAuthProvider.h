@@ -27,6 +27,16 @@ inline std::string OAuthIssuer(std::string* why)
     return port == 0 ? "" : "https://localhost:" + std::to_string(port);
 }
 
+// The provider's issuer and the test Dovecot's port; a fatal failure when either is missing.
+inline void FindOAuthServers(std::string& issuer, int& port)
+{
+    std::string why;
+    issuer = OAuthIssuer(&why);
+    ASSERT_NE(issuer, "") << why;
+    port = Pop3ServerPort(&why);
+    ASSERT_NE(port, 0) << why;
+}
+
 inline TOAuthProvider TestProvider(const std::string& issuer)
 {
     TOAuthProvider provider;
