@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <ctime>
 
+#include "check/CheckCatalog.h"
 #include "check/Pop3Check.h"
 #include "check/ReportFormat.h"
 #include "classlib/ProgramFolder.h"
 #include "classlib/WholeFile.h"
 #include "oauth/StoredToken.h"
+#include "oauth/TokenDoctor.h"
 #include "pop3check/CheckArguments.h"
 #include "pop3check/Password.h"
 #include "pop3check/Unexpected.h"
@@ -66,6 +68,18 @@ int GetToken(const TCheckArguments& Args)
     return 0;
 }
 
+// The token doctor's findings after the evidence of a refused token log-in.
+void DiagnoseRefusedToken(TCheckReport& Report, const TCheckArguments& Args, const String& Token)
+{
+    if (Token.empty() || !SaslNeedsToken(Pop3LogInMethodText(Args.LogInMethod))) return;
+    const TTokenExpectation expected{Args.OAuth.Issuer, Args.OAuth.Audience, Args.OAuth.Scope, Args.UserName, Now()};
+    for (TCheckResult& result : Report.Results) {
+        if (result.Group != Checks::LogIn.Group || result.Name != Checks::LogIn.Name || result.Verdict != TCheckVerdict::Fail)
+            continue;
+        for (const String& line : DiagnoseToken(Token, expected)) result.Evidence.push_back(line);
+    }
+}
+
 int Refuse(const String& Problem)
 {
     std::fprintf(stderr, "pop3check: %s\n%s", Problem.c_str(), CheckUsage);
@@ -119,7 +133,8 @@ try {
     if (args.Budget) check->SetBudget(args.Budget);
     check->SetProfile(args.Profile);
     check->SetThresholds(args.Thresholds);
-    const TCheckReport report = check->Run();
+    TCheckReport report = check->Run();
+    DiagnoseRefusedToken(report, args, password);
     const String text = ReportIn(args.Format, report, args.Unreachable);
     if (!args.Output.empty() && !WriteWholeFile(text, args.Output)) {
         std::fprintf(stderr, "pop3check: cannot write the report to %s\n", args.Output.c_str());
