@@ -4,8 +4,10 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "crypto/Digest.h"
 #include "crypto/Encoding.h"

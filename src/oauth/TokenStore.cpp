@@ -3,8 +3,8 @@
 #include <windows.h>
 #include <wincrypt.h>
 
+#include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "classlib/WholeFile.h"
