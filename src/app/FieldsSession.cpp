@@ -1,6 +1,7 @@
 #include "app/FieldsSession.h"
 
 #include "pop3/ServerAddress.h"
+#include "sasl/SaslMechanism.h"
 
 TFieldsSession SessionOf(const TFields& Fields, const TSettings& Settings, const String& ServicePort)
 {
@@ -22,6 +23,12 @@ TFieldsSession SessionOf(const TFields& Fields, const TSettings& Settings, const
         account.Port = ServicePort;
     }
     session.CheckCAFile = options.CAFile;
+    const TOAuthProvider provider = options.Provider();
+    if (options.TokenFile.empty() && provider.Configured() && SaslNeedsToken(Pop3LogInMethodText(account.LogInMethod))) {
+        session.KeptToken = provider;
+        account.PassWord = TPop3Secret(Fields.PassWord);
+        return session;
+    }
     if (options.TokenFile.empty()) {
         account.TakeTyped(Fields.PassWord);
         return session;

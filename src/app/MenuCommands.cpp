@@ -6,6 +6,7 @@
 
 #include "app/CommandDialog.h"
 #include "app/FieldsSession.h"
+#include "app/GetTokenDialog.h"
 #include "app/PopTst1.h"
 #include "app/Settings.h"
 #include "app/Transcript.h"
@@ -14,11 +15,26 @@
 #include "check/ReportFormat.h"
 #include "classlib/Edit.h"
 #include "classlib/Memo.h"
+#include "classlib/Stopwatch.h"
 #include "classlib/SysUtils.h"
+#include "oauth/StoredToken.h"
 #include "pop3/Pop3Cli.h"
+#include "pop3/Pop3Text.h"
 #include "pop3/ServerAddress.h"
 
 namespace {
+
+// A window that takes no input while the holder lives.
+class TWindowDisabled {
+public:
+    explicit TWindowDisabled(HWND Window) : FWindow(Window) { EnableWindow(FWindow, FALSE); }
+    ~TWindowDisabled() { EnableWindow(FWindow, TRUE); }
+    TWindowDisabled(const TWindowDisabled&) = delete;
+    TWindowDisabled& operator=(const TWindowDisabled&) = delete;
+
+private:
+    HWND FWindow;
+};
 
 // A file name from the platform's save dialog, offered Name first; false when the user cancels.
 bool AskSaveFileName(HWND Owner, const char* Filter, const char* Extension, String& Name)
@@ -84,6 +100,34 @@ bool TPOP3ExcercizerForm::CheckServer()
         for (const String& line : ReportTextLines(*FLastReport)) AddLine(line);
         return FLastReport->Reachable;
     }, false);
+}
+
+void TPOP3ExcercizerForm::GetTokenCommand()
+{
+    TGetTokenDialog dialog;
+    GetToken(dialog.DeviceHost(), dialog.BrowserHost());
+}
+
+bool TPOP3ExcercizerForm::GetToken(const TDeviceFlowHost& Device, const TCodeFlowHost& Browser)
+{
+    if (Refused()) return false;
+    const String host = ParseServerAddress(HostEdit->Text()).Host;
+    const TTokenOwner owner{SettingsFolder(), host, UserNameEdit->Text()};
+    const TOAuthProvider provider = TSettings::Load(SettingsFileName()).OptionsFor(host).Provider();
+    ShowOperation("Get Token started", "");
+    const TStopwatch took;
+    TTokenAnswer answer;
+    if (provider.Configured()) {
+        // The code's own window is the one to use meanwhile: no click or key starts an operation here.
+        const TWindowDisabled disabled(Handle());
+        answer = provider.UsesBrowser() ? GetTokenByBrowser(provider, owner, Browser)
+                                        : GetTokenByDevice(provider, owner, Device);
+    }
+    AddLine(!provider.Configured() ? Transcript::NoProvider(host)
+            : answer.Granted       ? Transcript::TokenKept(owner.UserName + " at " + host)
+                                   : Transcript::NoToken(answer.Explanation));
+    ShowOperation(String("Get Token") + (answer.Granted ? " ok" : " failed"), Pop3Text::TimingSuffix(took.ElapsedMs()));
+    return answer.Granted;
 }
 
 void TPOP3ExcercizerForm::SaveReportAs()

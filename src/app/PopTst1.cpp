@@ -1,7 +1,10 @@
 #include "app/PopTst1.h"
 
+#include <ctime>
+
 #include "app/FieldsSession.h"
 #include "app/Settings.h"
+#include "app/TokenLogIn.h"
 #include "app/Transcript.h"
 #include "caption/VexaCap.h"
 #include "classlib/Application.h"
@@ -126,6 +129,10 @@ TFieldsSession TPOP3ExcercizerForm::FieldsSession()
     const TFields fields{HostEdit->Text(), UserNameEdit->Text(), PassWordEdit->Text()};
     TFieldsSession session = SessionOf(fields, TSettings::Load(SettingsFileName()), FServicePort);
     if (!session.UnreadableTokenFile.empty()) AddLine(Transcript::TokenFileUnreadable(session.UnreadableTokenFile));
+    if (session.KeptToken) {
+        const String why = TakeKeptToken(session, std::time(nullptr));
+        if (!why.empty()) AddLine(why);
+    }
     return session;
 }
 
@@ -190,6 +197,8 @@ bool TPOP3ExcercizerForm::Exec(const String& Name, const TSessionOperation& Oper
         Pop3Client->SetMsgLines(msgLines);
         ok = Operation(session);
     }
+    if (!ok)
+        for (const String& line : RefusedTokenLines(session, *Pop3Client, std::time(nullptr))) AddLine(line);
     ShowOperation(Name + (ok ? " ok" : " failed"), Pop3Text::TimingSuffix(took.ElapsedMs()));
     return ok;
 }

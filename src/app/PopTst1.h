@@ -8,6 +8,8 @@
 #include <optional>
 #include <type_traits>
 
+#include "oauth/CodeFlow.h"
+#include "oauth/DeviceFlow.h"
 #include "app/Settings.h"
 #include "check/CheckReport.h"
 #include "classlib/Forms.h"
@@ -103,6 +105,7 @@ public:
         cmSaveReport = 0x01C0,
         cmUtf8 = 0x01D0,
         cmLanguage = 0x01E0,
+        cmGetToken = 0x01F0,
         // The Log-in Method submenu: this plus 16 times the method.
         cmLogInMethod = 0x0200,
     };
@@ -123,6 +126,10 @@ public:
     // The last report as an HTML page, written to FileName whole or not at all. Exception
     // "Cannot save the report to <name>" when it cannot.
     void SaveReport(const String& FileName);
+    // The device flow (Device showing the code and waiting) or the browser flow (Browser), as
+    // the provider that the settings name for the host in the server field wants, for the user
+    // in the fields; the token kept when granted. The transcript says which, and why not.
+    bool GetToken(const TDeviceFlowHost& Device, const TCodeFlowHost& Browser);
 
 private:
     // The window menu's items below its separator: their mnemonics, keys and handlers.
@@ -155,6 +162,7 @@ private:
     // Asks where to save the message, with the platform's save dialog, and saves it there.
     void SaveMessageAs();
     void CheckServerCommand();
+    void GetTokenCommand();
     // Asks where to save the last report, with the platform's save dialog, and saves it there.
     void SaveReportAs();
     // Turns the timings of the transcript's status lines on or off, remembered in the settings.

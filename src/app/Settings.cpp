@@ -1,6 +1,5 @@
 #include "app/Settings.h"
 
-#include <shlobj.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -9,13 +8,6 @@
 #include <vector>
 
 #include "classlib/IniFiles.h"
-
-String SettingsFolder()
-{
-    char appData[MAX_PATH] = {};
-    if (FAILED(SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData))) return "";
-    return String(appData) + "\\Varnel Mail";
-}
 
 String SettingsFileName()
 {
@@ -40,6 +32,18 @@ const String kTrustedCertificateKey = "TrustedCertificate";
 const String kTokenFileKey = "TokenFile";
 const String kInitialResponseKey = "InitialResponse";
 const String kAuthorizationIdKey = "AuthorizationId";
+const String kOAuthPresetKey = "OAuthPreset";
+// The provider's keys, each a field of TOAuthProvider.
+const std::pair<const char*, String TOAuthProvider::*> kOAuthKeys[] = {
+    {"OAuthIssuer", &TOAuthProvider::Issuer},
+    {"OAuthAuthorizationEndpoint", &TOAuthProvider::AuthorizationEndpoint},
+    {"OAuthDeviceEndpoint", &TOAuthProvider::DeviceEndpoint},
+    {"OAuthTokenEndpoint", &TOAuthProvider::TokenEndpoint},
+    {"OAuthClientId", &TOAuthProvider::ClientId},
+    {"OAuthScope", &TOAuthProvider::Scope},
+    {"OAuthAudience", &TOAuthProvider::Audience},
+    {"OAuthFlow", &TOAuthProvider::Flow},
+};
 // In the order of TPop3InitialResponse.
 const char* const kInitialResponses[] = {"WhenItFits", "Never", "Always"};
 
@@ -89,6 +93,13 @@ THostOptions TSettings::OptionsFor(const String& Host) const
     return found == Hosts.end() ? THostOptions() : found->second;
 }
 
+TOAuthProvider THostOptions::Provider() const
+{
+    TOAuthProvider provider = OAuth;
+    ApplyOAuthPreset(OAuthPreset, provider);
+    return provider;
+}
+
 TPop3LogInMethod TSettings::LogInFor(const String& Host) const
 {
     return OptionsFor(Host).LogIn.value_or(LogIn);
@@ -113,6 +124,8 @@ TSettings TSettings::Load(const String& FileName)
         options.TokenFile = file.ReadString(host, kTokenFileKey, "");
         options.InitialResponse = InitialResponseOf(file.ReadString(host, kInitialResponseKey, ""));
         options.AuthorizationId = file.ReadString(host, kAuthorizationIdKey, "");
+        options.OAuthPreset = file.ReadString(host, kOAuthPresetKey, "");
+        for (const auto& [key, field] : kOAuthKeys) options.OAuth.*field = file.ReadString(host, key, "");
     }
     return settings;
 }
@@ -130,6 +143,9 @@ void TSettings::Save(const String& FileName) const
         file.WriteString(host, kTrustedCertificateKey, options.TrustedCertificate);
         file.WriteString(host, kTokenFileKey, options.TokenFile);
         if (!options.AuthorizationId.empty()) file.WriteString(host, kAuthorizationIdKey, options.AuthorizationId);
+        if (!options.OAuthPreset.empty()) file.WriteString(host, kOAuthPresetKey, options.OAuthPreset);
+        for (const auto& [key, field] : kOAuthKeys)
+            if (!(options.OAuth.*field).empty()) file.WriteString(host, key, options.OAuth.*field);
         if (options.LogIn) file.WriteString(host, kLogInKey, Pop3LogInMethodText(*options.LogIn));
         if (options.InitialResponse)
             file.WriteString(host, kInitialResponseKey, kInitialResponses[*options.InitialResponse]);

@@ -8,11 +8,10 @@
 #include <optional>
 
 #include "classlib/Classes.h"
+#include "classlib/ProgramFolder.h"
+#include "oauth/OAuthProvider.h"
 #include "pop3/Pop3Cli.h"
 
-// The program's folder in the user's own application-data folder: ordinary users cannot write
-// the Windows folder, where a settings file named without a folder would land.
-String SettingsFolder();
 // The settings file "vmail" in that folder, which is made when missing.
 String SettingsFileName();
 
@@ -27,6 +26,14 @@ struct THostOptions {
     String TokenFile;  // the file whose first line is the bearer token for XOAUTH2 and OAUTHBEARER
     std::optional<TPop3InitialResponse> InitialResponse;  // none: when it fits
     String AuthorizationId;  // the user PLAIN logs in as (a master user's log-in); "": the user's own
+    // Where the host's tokens come from when no token file names one: OAuthIssuer=, the endpoints
+    // one by one, OAuthClientId=, OAuthScope=, OAuthAudience=, OAuthFlow= (Browser, Device), over
+    // OAuthPreset= (Google, Microsoft).
+    TOAuthProvider OAuth;
+    String OAuthPreset;
+
+    // OAuth with the preset filling in what it does not say.
+    TOAuthProvider Provider() const;
 };
 
 struct TSettings {

@@ -41,6 +41,22 @@ String TokenFileUnreadable(const String& FileName)
     return "*** The token file " + FileName + " cannot be read: no token is sent ***";
 }
 
+String NoProvider(const String& Host)
+{
+    return "*** The settings name no token provider for " + Host +
+           ": OAuthPreset= or OAuthIssuer=, and OAuthClientId= in its section ***";
+}
+
+String TokenKept(const String& Whose)
+{
+    return "*** Token kept for " + Whose + " ***";
+}
+
+String NoToken(const String& Why)
+{
+    return "*** No token: " + Why + " ***";
+}
+
 String NoReport()
 {
     return "*** No server check has run yet: there is no report to save ***";

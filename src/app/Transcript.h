@@ -20,6 +20,11 @@ String StatLine(int64_t MsgCount, int64_t MsgSize);
 String SessionChange(const String& From, const String& To);
 // The host's token file, named in the settings, cannot be read: no token is sent.
 String TokenFileUnreadable(const String& FileName);
+// Get Token for a host whose settings name no provider.
+String NoProvider(const String& Host);
+// A token got and kept for Whose ("user at host"); none, and why.
+String TokenKept(const String& Whose);
+String NoToken(const String& Why);
 // Save Report before any check has made one.
 String NoReport();
 

@@ -23,6 +23,7 @@ const TPOP3ExcercizerForm::TMenuItem TPOP3ExcercizerForm::MenuItems[] = {
     {cmShowTimings, "Show T&imings\tCtrl+T", 'T', &TPOP3ExcercizerForm::ToggleShowTimings},
     {cmCheckServer, "Chec&k Server...\tCtrl+K", 'K', &TPOP3ExcercizerForm::CheckServerCommand},
     {cmSaveReport, "Sa&ve Report...\tCtrl+H", 'H', &TPOP3ExcercizerForm::SaveReportAs},
+    {cmGetToken, "Get Token...", 0, &TPOP3ExcercizerForm::GetTokenCommand},
 };
 
 namespace {

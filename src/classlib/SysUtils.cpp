@@ -36,8 +36,6 @@ String IntToStr(long long value)
     return std::to_string(value);
 }
 
-namespace {
-
 int HexDigit(char c)
 {
     if (c >= '0' && c <= '9') return c - '0';
@@ -45,6 +43,8 @@ int HexDigit(char c)
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
+
+namespace {
 
 bool IsSpaceOrControl(char c)
 {

@@ -52,6 +52,8 @@ private:
 // %s, %d and %% only; a directive that does not match its argument raises EConvertError.
 String Format(const String& fmt, std::initializer_list<TFormatArg> args);
 
+// A hexadecimal digit's value; -1 for any other character.
+int HexDigit(char c);
 String IntToStr(long long value);
 
 // Leading spaces; then an optional sign and decimal digits, or hexadecimal digits after "$",

@@ -76,4 +76,23 @@ bool Base64Decode(const String& text, String& bytes)
     return true;
 }
 
+String Base64UrlEncode(const String& bytes)
+{
+    String text = Base64Encode(bytes);
+    while (!text.empty() && text.back() == '=') text.pop_back();
+    for (char& c : text) c = c == '+' ? '-' : c == '/' ? '_' : c;
+    return text;
+}
+
+bool Base64UrlDecode(const String& text, String& bytes)
+{
+    String standard = text;
+    for (char& c : standard) {
+        if (c == '+' || c == '/' || c == '=') return false;
+        c = c == '-' ? '+' : c == '_' ? '/' : c;
+    }
+    while (standard.size() % 4 != 0) standard += '=';
+    return Base64Decode(standard, bytes);
+}
+
 }  // namespace Crypto

@@ -14,4 +14,8 @@ String Base64Encode(const String& bytes);
 // False, with bytes untouched, unless the text is base64 with its padding and nothing else.
 bool Base64Decode(const String& text, String& bytes);
 
+// The URL's alphabet ("-" and "_"), without padding (RFC 4648 section 5), as JWTs and PKCE use it.
+String Base64UrlEncode(const String& bytes);
+bool Base64UrlDecode(const String& text, String& bytes);
+
 }  // namespace Crypto

@@ -9,6 +9,9 @@ const char* const CheckUsage =
     "                 [--checks full|quick] [--no-stls] [--format text|json|nagios|prometheus]\n"
     "                 [--json] [-w|--warning S] [-c|--critical S] [--certificate-days WARN[,CRIT]]\n"
     "                 [--unreachable critical|unknown] [--output FILE] [--other-port PORT]\n"
+    "                 [--oauth-preset google|microsoft] [--oauth-issuer URL]\n"
+    "                 [--oauth-client-id ID] [--oauth-scope SCOPE] [--get-token]\n"
+    "                 [--token-folder DIR]\n"
     "  pop3://host[:port] for plain text (the checks try STLS). The password comes from the\n"
     "  first line of FILE (64 KiB at most), or is asked for when standard input is a terminal.\n"
     "  MECH is USER/PASS (the default), APOP, PLAIN, LOGIN, CRAM-MD5, SCRAM-SHA-1,\n"
@@ -29,7 +32,12 @@ const char* const CheckUsage =
     "  and 110 when the server is on 110 and 995, else none). Exit code: 0 every check\n"
     "  passed, 1 warnings or cut short, 2 failures, 3 the server cannot be reached (nagios: 2\n"
     "  unless --unreachable unknown), 64 a bad command line or an unreadable or too long\n"
-    "  password file, 70 an unexpected error.\n";
+    "  password file, 70 an unexpected error.\n"
+    "  XOAUTH2 and OAUTHBEARER without FILE log in with the token kept for the user at the host,\n"
+    "  refreshed when it has expired, from the provider that --oauth-preset or --oauth-issuer\n"
+    "  names for the client ID (your own registration) and the scope. --get-token gets one by the\n"
+    "  device flow (the code to enter goes to standard error) and keeps it; exit code 0 when it\n"
+    "  is kept, 1 when not. --token-folder: where tokens are kept (the window's settings folder).\n";
 
 namespace {
 
@@ -86,6 +94,7 @@ String ParseCheckArguments(const std::vector<String>& Args, TCheckArguments& Out
 {
     Out = TCheckArguments();
     bool haveServer = false;
+    String preset;
     for (size_t i = 0; i < Args.size(); ++i) {
         const String& arg = Args[i];
         if (arg == "--help" || arg == "-h") {
@@ -96,13 +105,16 @@ String ParseCheckArguments(const std::vector<String>& Args, TCheckArguments& Out
             Out.PlainText = true;
         } else if (arg == "--json") {
             Out.Format = TCheckFormat::Json;
+        } else if (arg == "--get-token") {
+            Out.GetToken = true;
         } else if (arg == "--password" || arg == "--pass" || arg == "-p") {
             return "the password is never an argument: use --password-file FILE, or type it when asked";
         } else if (arg == "--user" || arg == "--password-file" || arg == "--auth" || arg == "--authzid" ||
                    arg == "--cafile" || arg == "--timeout" || arg == "--budget" || arg == "--checks" ||
                    arg == "--format" || arg == "-w" || arg == "--warning" || arg == "-c" || arg == "--critical" ||
                    arg == "--certificate-days" || arg == "--unreachable" || arg == "--output" ||
-                   arg == "--other-port") {
+                   arg == "--other-port" || arg == "--oauth-preset" || arg == "--oauth-issuer" ||
+                   arg == "--oauth-client-id" || arg == "--oauth-scope" || arg == "--token-folder") {
             if (i + 1 == Args.size() || Args[i + 1].empty()) return arg + " needs a value";
             const String& given = Args[++i];
             if (arg == "--user") Out.UserName = given;
@@ -117,6 +129,11 @@ String ParseCheckArguments(const std::vector<String>& Args, TCheckArguments& Out
             else if (arg == "--output") Out.Output = given;
             else if (arg == "--other-port" && !TakePort(given, Out.OtherPort))
                 return "--other-port takes a port from 1 to 65535, not " + given;
+            else if (arg == "--oauth-issuer") Out.OAuth.Issuer = given;
+            else if (arg == "--oauth-client-id") Out.OAuth.ClientId = given;
+            else if (arg == "--oauth-scope") Out.OAuth.Scope = given;
+            else if (arg == "--oauth-preset") preset = given;
+            else if (arg == "--token-folder") Out.TokenFolder = given;
             else if (arg == "--checks" && given == "full") Out.Profile = TCheckProfile::Full;
             else if (arg == "--checks" && given == "quick") Out.Profile = TCheckProfile::Quick;
             else if (arg == "--checks") return "--checks is full or quick, not " + given;
@@ -147,5 +164,9 @@ String ParseCheckArguments(const std::vector<String>& Args, TCheckArguments& Out
     if (Out.Help) return "";
     if (!haveServer) return "no server given";
     if (Out.LogIn && Out.UserName.empty()) return "--user NAME is needed, or --no-login";
+    // Given after the options, so that an endpoint or scope given by hand wins over the preset's.
+    if (!preset.empty() && !ApplyOAuthPreset(preset, Out.OAuth)) return "--oauth-preset is google or microsoft, not " + preset;
+    if (Out.GetToken && (Out.UserName.empty() || !Out.OAuth.Configured()))
+        return "--get-token needs --user, --oauth-client-id and --oauth-preset or --oauth-issuer";
     return "";
 }

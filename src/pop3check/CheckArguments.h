@@ -6,6 +6,7 @@
 
 #include "check/Pop3Check.h"
 #include "check/ReportFormat.h"
+#include "oauth/OAuthProvider.h"
 #include "pop3/Pop3Cli.h"
 #include "pop3/ServerAddress.h"
 
@@ -29,6 +30,11 @@ struct TCheckArguments {
     TCheckThresholds Thresholds;
     TUnreachable Unreachable = TUnreachable::Critical;  // for the plugin format
     String Output;  // the file the report goes to, whole or not at all; "": standard output
+    // Where the tokens of XOAUTH2 and OAUTHBEARER come from when no file gives one: the token
+    // kept for the user at the host, which --get-token gets by the device flow.
+    TOAuthProvider OAuth;
+    String TokenFolder;  // where tokens are kept; "": the settings folder, as the window's
+    bool GetToken = false;
     bool Help = false;
 };
 

@@ -109,6 +109,50 @@ TEST(FieldsSession, TheTokenComesFromTheHostsFileOrTheTypedText)
     DeleteFileA(readable.c_str());
 }
 
+// A host whose settings name an OAuth provider logs in by a token method with the token kept
+// for the user at the host (looked up, and refreshed, as the log-in starts); the typed secret is
+// then the password. The provider comes from the host's keys over its preset's.
+TEST(FieldsSession, AHostWithAProviderTakesTheKeptToken)
+{
+    struct TCase {
+        TPop3LogInMethod method;
+        const char* preset;
+        const char* clientId;
+        const char* tokenFile;
+        bool kept;
+        const char* tokenEndpoint;
+        const char* scope;
+    };
+    const TCase cases[] = {
+        {pop3SaslXOAuth2, "", "app", "", true, "", "pop3"},
+        {pop3SaslOAuthBearer, "Google", "app", "", true, "https://oauth2.googleapis.com/token", "pop3"},
+        {pop3SaslXOAuth2, "microsoft", "app", "", true, "https://login.microsoftonline.com/common/oauth2/v2.0/token", "pop3"},
+        // No client ID: no provider; a token file: the file's token; a password method: no token.
+        {pop3SaslXOAuth2, "Google", "", "", false, "", ""},
+        {pop3SaslXOAuth2, "", "app", "C:\\no-such-token.txt", false, "", ""},
+        {pop3SaslScramSha256, "", "app", "", false, "", ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(Pop3LogInMethodText(c.method) + " " + c.preset + " " + c.clientId + " " + c.tokenFile);
+        TSettings settings;
+        THostOptions& host = settings.Hosts["mail.example"];
+        host.LogIn = c.method;
+        host.TokenFile = c.tokenFile;
+        host.OAuthPreset = c.preset;
+        host.OAuth.Issuer = String(c.preset).empty() ? "https://id.example" : "";
+        host.OAuth.ClientId = c.clientId;
+        host.OAuth.Scope = "pop3";
+        const TFieldsSession session = SessionOf({"pop3s://mail.example", "zorbak", "typed"}, settings, "pop3");
+        ASSERT_EQ(session.KeptToken.has_value(), c.kept);
+        if (!c.kept) continue;
+        EXPECT_TRUE(session.Account.Token.Empty());
+        EXPECT_EQ(session.Account.PassWord.Reveal(), "typed");
+        EXPECT_EQ(session.KeptToken->ClientId, "app");
+        EXPECT_EQ(session.KeptToken->TokenEndpoint, c.tokenEndpoint);
+        EXPECT_EQ(session.KeptToken->Scope, c.scope);
+    }
+}
+
 // The open session is the fields' when it goes to the same server and mailbox; the secret
 // typed does not make another session.
 TEST(FieldsSession, TheOpenSessionIsTheFieldsWhenServerAndMailboxAgree)

@@ -609,7 +609,10 @@ TEST(Settings, SaveThenLoadGivesTheSameSettings)
     settings.LogIn = pop3Apop;
     settings.ShowTimings = true;
     settings.Hosts["mail.example"] = {true, "C:\\certs\\ca.pem", "AB:CD", pop3SaslScramSha256, "C:\\tokens\\mail",
-                                      pop3InitialResponseNever, "demo"};
+                                      pop3InitialResponseNever, "demo",
+                                      {"https://id.example", "https://id.example/authorize", "https://id.example/device",
+                                       "https://id.example/token", "my-app", "pop3 offline_access", "mail", "Browser"},
+                                      "Google"};
     settings.Hosts["other.example"] = {};
     settings.Save(file);
     const TSettings loaded = TSettings::Load(file);
@@ -626,6 +629,16 @@ TEST(Settings, SaveThenLoadGivesTheSameSettings)
     EXPECT_EQ(options.TokenFile, "C:\\tokens\\mail");
     EXPECT_EQ(options.InitialResponse, pop3InitialResponseNever);
     EXPECT_EQ(options.AuthorizationId, "demo");
+    EXPECT_EQ(options.OAuth.Issuer, "https://id.example");
+    EXPECT_EQ(options.OAuth.AuthorizationEndpoint, "https://id.example/authorize");
+    EXPECT_EQ(options.OAuth.DeviceEndpoint, "https://id.example/device");
+    EXPECT_EQ(options.OAuth.TokenEndpoint, "https://id.example/token");
+    EXPECT_EQ(options.OAuth.ClientId, "my-app");
+    EXPECT_EQ(options.OAuth.Scope, "pop3 offline_access");
+    EXPECT_EQ(options.OAuth.Audience, "mail");
+    EXPECT_EQ(options.OAuth.Flow, "Browser");
+    EXPECT_EQ(options.OAuthPreset, "Google");
+    EXPECT_EQ(loaded.OptionsFor("other.example").OAuth.ClientId, "");
     EXPECT_EQ(loaded.LogInFor("MAIL.Example"), pop3SaslScramSha256);
     EXPECT_EQ(loaded.LogInFor("other.example"), pop3Apop);
     EXPECT_EQ(loaded.OptionsFor("other.example").InitialResponse, std::nullopt);

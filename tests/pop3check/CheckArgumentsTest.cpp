@@ -132,4 +132,46 @@ TEST(CheckArguments, WhatAMonitoringSystemAsksFor)
     }
 }
 
+TEST(CheckArguments, WhereATokenComesFrom)
+{
+    TCheckArguments args;
+    ASSERT_EQ(ParseCheckArguments({"pop3s://outlook.office365.com", "--user", "a@example.org", "--auth", "XOAUTH2",
+                                   "--oauth-preset", "Microsoft", "--oauth-client-id", "my-app", "--get-token"},
+                                  args),
+              "");
+    EXPECT_TRUE(args.GetToken);
+    EXPECT_EQ(args.OAuth.ClientId, "my-app");
+    EXPECT_EQ(args.OAuth.DeviceEndpoint, "https://login.microsoftonline.com/common/oauth2/v2.0/devicecode");
+    EXPECT_EQ(args.OAuth.TokenEndpoint, "https://login.microsoftonline.com/common/oauth2/v2.0/token");
+    EXPECT_EQ(args.OAuth.Scope, "https://outlook.office.com/POP.AccessAsUser.All offline_access");
+    // What is given by hand wins over the preset's, in any order.
+    ASSERT_EQ(ParseCheckArguments({"pop3s://pop.gmail.com", "--user", "a", "--oauth-scope", "s", "--oauth-preset", "google",
+                                   "--oauth-client-id", "c"},
+                                  args),
+              "");
+    EXPECT_FALSE(args.GetToken);
+    EXPECT_EQ(args.OAuth.Scope, "s");
+    EXPECT_EQ(args.OAuth.TokenEndpoint, "https://oauth2.googleapis.com/token");
+    ASSERT_EQ(ParseCheckArguments({"pop3s://h", "--user", "a", "--oauth-issuer", "https://id.example", "--oauth-client-id",
+                                   "c", "--get-token"},
+                                  args),
+              "");
+    EXPECT_EQ(args.OAuth.Issuer, "https://id.example");
+    EXPECT_EQ(args.OAuth.TokenEndpoint, "");
+
+    const std::vector<std::vector<String>> refused = {
+        {"--oauth-preset", "yahoo", "--oauth-client-id", "c"},
+        {"--get-token", "--oauth-preset", "google"},
+        {"--get-token", "--oauth-client-id", "c"},
+        {"--oauth-issuer", ""},
+    };
+    for (const std::vector<String>& options : refused) {
+        std::vector<String> line{"pop3s://h", "--user", "a"};
+        line.insert(line.end(), options.begin(), options.end());
+        const String problem = ParseCheckArguments(line, args);
+        EXPECT_NE(problem, "") << options[0];
+        EXPECT_TRUE(problem.rfind("--oauth-", 0) == 0 || problem.rfind("--get-token", 0) == 0) << problem;
+    }
+}
+
 }  // namespace
