@@ -88,6 +88,8 @@ void TLoadSession::DataAvailable(TObject*, WORD)
     char chunk[ReceiveChunk];
     for (;;) {
         const int received = FSocket->ReceiveData(chunk, sizeof chunk);
+        // A reset shows here, as the receive's error; the close that follows may not carry it.
+        if (received < 0 && FSocket->LastError() == WSAECONNRESET) return Closed(FSocket, WSAECONNRESET);
         if (received <= 0) return;
         FRecorder.Octets(static_cast<uint64_t>(received));
         if (FAwait == TAwait::None || FAwait == TAwait::Connect) continue;  // nothing of it is awaited
