@@ -19,7 +19,7 @@ pre { background: #f3f5f7; padding: 6px; }
 </style>
 )";
 
-const int Width = 720, Height = 220, Left = 60, Right = 110, Top = 12, Bottom = 28;
+const int Width = 720, Height = 230, Left = 60, Right = 110, Top = 24, Bottom = 28;
 
 String Num(double Value)
 {
@@ -58,7 +58,7 @@ String Chart(const String& Title, const String& Unit, const std::vector<TSeries>
     }
     svg += "<text x=\"" + IntToStr(Left) + "\" y=\"" + IntToStr(Height - 8) + "\">0 s</text><text x=\"" + Num(Left + plotW) +
            "\" y=\"" + IntToStr(Height - 8) + "\" text-anchor=\"end\">" + IntToStr(points) + " s</text>\n";
-    svg += "<text x=\"" + IntToStr(Left - 6) + "\" y=\"" + IntToStr(Top - 2) + "\" text-anchor=\"end\">" + HtmlEscaped(Unit) + "</text>\n";
+    svg += "<text x=\"" + IntToStr(Left - 6) + "\" y=\"" + IntToStr(Top - 10) + "\" text-anchor=\"end\">" + HtmlEscaped(Unit) + "</text>\n";
     for (size_t i = 0; i < Series.size(); ++i) {
         const TSeries& s = Series[i];
         String path;
