@@ -68,6 +68,14 @@ void TLoadRun::Tick()
     StartDue();
 }
 
+bool TLoadRun::Due() const
+{
+    const double elapsed = FClock.ElapsedMs() / 1000;
+    return !FDone && (FPlan.Duration <= 0 || elapsed < FPlan.Duration) &&
+           (FPlan.Count == 0 || FNextNumber <= FPlan.Count) && FRecorder.Open() < AllowedOpen(elapsed) &&
+           (FPlan.Rate <= 0 || static_cast<double>(FNextNumber - 1) < FPlan.Rate * elapsed + 1);
+}
+
 uint64_t TLoadRun::AllowedOpen(double Elapsed) const
 {
     if (FPlan.RampUp <= 0 || Elapsed >= FPlan.RampUp) return FPlan.Sessions;
@@ -76,11 +84,9 @@ uint64_t TLoadRun::AllowedOpen(double Elapsed) const
 
 void TLoadRun::StartDue()
 {
-    const double elapsed = FClock.ElapsedMs() / 1000;
-    const bool timeLeft = FPlan.Duration <= 0 || elapsed < FPlan.Duration;
-    while (!FDone && timeLeft && (FPlan.Count == 0 || FNextNumber <= FPlan.Count) &&
-           FRecorder.Open() < AllowedOpen(elapsed) &&
-           (FPlan.Rate <= 0 || static_cast<double>(FNextNumber - 1) < FPlan.Rate * elapsed + 1)) {
+    // At most one round of sessions a call: sessions that fail at once (no socket left) give
+    // the message loop its turn, for the timer and Ctrl+C.
+    for (uint32_t started = 0; started < FPlan.Sessions && Due(); ++started) {
         if (FIdle.empty()) {
             FSessions.emplace_back(new TLoadSession(
                 FTarget, FRecorder, [this](TLoadSession& session) { SessionEnded(session); }));

@@ -41,6 +41,8 @@ private:
     void WndProc(TMessage& Message);
     void Tick();
     void StartDue();
+    // Whether the plan lets another session start now.
+    bool Due() const;
     void SessionEnded(TLoadSession& Session);
     bool Finished() const;
     uint64_t AllowedOpen(double Elapsed) const;

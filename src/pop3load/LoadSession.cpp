@@ -57,7 +57,11 @@ void TLoadSession::Start(uint64_t Number, const TLoadAccount& Account)
     // A close forgets where the socket went.
     FSocket->SetProto("tcp");
     FSocket->SetPort(FTarget.Port);
-    FSocket->SetAddr(FTarget.Host);
+    try {
+        FSocket->SetAddr(FTarget.Host);
+    } catch (const ESocketException& e) {
+        return Fail(TLoadError::Local, e.Message());
+    }
     if (FAwait == TAwait::Connect) FSocket->Connect();
 }
 

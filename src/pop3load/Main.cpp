@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "classlib/Application.h"
 #include "classlib/WholeFile.h"
 #include "pop3check/CheckArguments.h"
 #include "pop3check/Password.h"
@@ -118,10 +119,17 @@ try {
             const String line = LoadProgressLine(seconds, r.Current(), r.Open(), r.CurrentP99(), r.Stats().ErrorCount());
             std::fprintf(stderr, "%s\n", line.c_str());
         };
+        // Nothing unforeseen may open a message box in a console program: it ends the run, reported.
+        auto unexpected = [&](TObject*, const Exception& e) {
+            recorder.Error(TLoadError::Local, e.Message());
+            run.Stop();
+        };
+        Application->OnException = TExceptionEvent::Of(unexpected);
         RunningLoad = &run;
         SetConsoleCtrlHandler(ConsoleControl, TRUE);
         run.Run();
         RunningLoad = nullptr;
+        Application->OnException = nullptr;
         stats = recorder.Stats();
     }
     if (!args.Html.empty() && !WriteWholeFile(LoadReportHtml(stats), args.Html)) {

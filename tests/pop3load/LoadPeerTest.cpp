@@ -52,9 +52,9 @@ class LoadPeer : public ::testing::Test {
 protected:
     // Runs Sessions sessions, Count in all, against the port as user "u".
     const TLoadStats& Run(uint16_t Port, uint32_t Sessions = 1, uint64_t Count = 1, int TimeOut = 5,
-                          const char* Profile = DefaultLoadProfile)
+                          const char* Profile = DefaultLoadProfile, const char* Host = "127.0.0.1")
     {
-        target.Host = "127.0.0.1";
+        target.Host = Host;
         target.Port = std::to_string(Port);
         target.TimeOut = TimeOut;
         EXPECT_EQ(ParseLoadProfile(Profile, false, target.Steps), "");
@@ -164,6 +164,16 @@ TEST_F(LoadPeer, AServerThatRefusesEveryConnectionCannotBeReached)
     const TLoadStats& stats = Run(UnusedLoopbackPort(), 2, 4);
     EXPECT_EQ(Errors(TLoadError::Refused).Count, 4u);
     EXPECT_EQ(stats.Connected, 0u);
+    EXPECT_EQ(stats.ExitCode(), 3);
+}
+
+TEST_F(LoadPeer, AHostWithoutAnAddressCannotBeReached)
+{
+    // The test's own resolver knows no such name (tests/support/run-with-local-names).
+    const TLoadStats& stats = Run(110, 3, 5, 5, DefaultLoadProfile, "no-such-host.invalid");
+    EXPECT_EQ(Errors(TLoadError::Local).Count, 5u);
+    EXPECT_NE(Errors(TLoadError::Local).Example.find("no-such-host.invalid"), String::npos);
+    EXPECT_EQ(stats.Failed, 5u);
     EXPECT_EQ(stats.ExitCode(), 3);
 }
 
