@@ -41,10 +41,12 @@ void TLoadRun::Run()
 void TLoadRun::WndProc(TMessage& Message)
 {
     switch (Message.Msg) {
+    // The platform makes WM_TIMER only when no other message waits, which under load may be
+    // seconds: every session's end also does the timer's work.
     case WM_TIMER: return Tick();
     case WM_START_DUE:
         FStartPosted = false;
-        return StartDue();
+        return Tick();
     default: Message.Result = FWindow->Default(Message);
     }
 }
@@ -58,7 +60,10 @@ void TLoadRun::Tick()
         return;
     }
     const uint64_t now = GetTickCount64();
-    for (auto& session : FSessions) session->CheckTime(now);
+    if (now - FLastCheck >= TickMs) {
+        FLastCheck = now;
+        for (auto& session : FSessions) session->CheckTime(now);
+    }
     const double elapsed = FClock.ElapsedMs() / 1000;
     while (elapsed >= static_cast<double>(FNextSecond)) {
         if (OnSecond) OnSecond(FRecorder, elapsed);

@@ -58,6 +58,7 @@ private:
     TStopwatch FClock;
     uint64_t FNextNumber = 1;
     uint64_t FNextSecond = 1;
+    uint64_t FLastCheck = 0;  // when the sessions' deadlines were last checked
     bool FStartPosted = false;
     bool FDone = false;
     std::atomic<bool> FStopAsked{false};
