@@ -1,8 +1,6 @@
 // The JSON report, written and read back: what --merge adds up.
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
 #include "check/ReportFormat.h"
 #include "pop3load/LoadReport.h"

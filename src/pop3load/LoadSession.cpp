@@ -69,10 +69,7 @@ void TLoadSession::Connected(TObject*, WORD Error)
 {
     if (FAwait != TAwait::Connect) return;
     if (Error != 0) {
-        Fail(Error == WSAECONNREFUSED ? TLoadError::Refused
-             : Error == WSAETIMEDOUT  ? TLoadError::TimeOut
-                                      : TLoadError::Refused,
-             "connect: " + WinSockErrorText(Error));
+        Fail(Error == WSAETIMEDOUT ? TLoadError::TimeOut : TLoadError::Refused, "connect: " + WinSockErrorText(Error));
         return;
     }
     FRecorder.SessionConnected();
