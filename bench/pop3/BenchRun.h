@@ -3,13 +3,13 @@
 #pragma once
 
 #include <windows.h>
-#include <psapi.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "support/Clock.h"
+#include "support/PeakMemory.h"
 #include "support/Pop3Server.h"
 
 // "list": LIST of the 100,000-message mailbox; "top": TOP of the 10 MB message with all its
@@ -40,14 +40,6 @@ inline bool ParseJob(int argc, char** argv, BenchJob& job)
     }
     std::fprintf(stderr, "usage: %s list|top|retr\n", argv[0]);
     return false;
-}
-
-inline double PeakMegabytes()
-{
-    PROCESS_MEMORY_COUNTERS counters{};
-    counters.cb = sizeof counters;
-    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
-    return static_cast<double>(counters.PeakWorkingSetSize) / (1024.0 * 1024.0);
 }
 
 // One line for bench/pop3/run: seconds of the session, peak working set, data lines, their

@@ -40,6 +40,13 @@ String PrometheusLabel(const String& Value);
 String ReportSummary(const TCheckReport& Report);
 // A number with six decimals and never in scientific notation, as monitoring systems read it.
 String DecimalText(double Value);
+// A text as a JSON string in UTF-8, quotes included; bytes that are no UTF-8, control characters
+// and bidirectional overrides as \u escapes.
+String JsonQuoted(const String& Text);
+// The server's text for a terminal: each unsafe piece as UnsafeText shows it.
+String PrintableText(const String& Text);
+// The server's text as HTML text, never as markup.
+String HtmlEscaped(const String& Text);
 // One piece of a server's text as the forms walk it: a UTF-8 character, or a byte that is none
 // (an encoding error, or a stray byte of a server's 8-bit text).
 struct TTextPiece {

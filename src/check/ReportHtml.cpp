@@ -35,9 +35,11 @@ span.pass { color: #1b7a35; } span.warn { color: #8a5a00; } span.fail { color: #
 <body>
 )";
 
+}  // namespace
+
 // The server's text as text, never as markup; bytes that are no UTF-8 as the characters of
 // their numbers.
-String Escaped(const String& Text)
+String HtmlEscaped(const String& Text)
 {
     String out;
     for (size_t at = 0; at < Text.size();) {
@@ -66,6 +68,8 @@ String Escaped(const String& Text)
     return out;
 }
 
+namespace {
+
 String VerdictClass(TCheckVerdict Verdict)
 {
     String name = CheckVerdictText(Verdict);
@@ -75,16 +79,16 @@ String VerdictClass(TCheckVerdict Verdict)
 
 String Row(const TCheckResult& Result)
 {
-    String cell = Escaped(Result.Detail);
+    String cell = HtmlEscaped(Result.Detail);
     if (!Result.Evidence.empty()) {
         cell += "<details><summary>Evidence (" + IntToStr(Result.Evidence.size()) +
                 (Result.Evidence.size() == 1 ? " line" : " lines") + ")</summary><pre>";
-        for (const String& line : Result.Evidence) cell += Escaped(line) + "\n";
+        for (const String& line : Result.Evidence) cell += HtmlEscaped(line) + "\n";
         cell += "</pre></details>";
     }
     return "<tr class=\"" + VerdictClass(Result.Verdict) + "\"><td class=\"verdict\">" +
-           CheckVerdictText(Result.Verdict) + "</td><td>" + Escaped(Result.Group) + "</td><td>" +
-           Escaped(Result.Name) + "</td><td>" + cell + "</td><td class=\"rfc\">" + Escaped(Result.Rfc) + "</td></tr>\n";
+           CheckVerdictText(Result.Verdict) + "</td><td>" + HtmlEscaped(Result.Group) + "</td><td>" +
+           HtmlEscaped(Result.Name) + "</td><td>" + cell + "</td><td class=\"rfc\">" + HtmlEscaped(Result.Rfc) + "</td></tr>\n";
 }
 
 }  // namespace
@@ -92,10 +96,10 @@ String Row(const TCheckResult& Result)
 String ReportHtml(const TCheckReport& Report)
 {
     const TCheckVerdict worst = Report.Reachable || Report.CutShort ? Report.Worst() : TCheckVerdict::Fail;
-    String page = String(Head) + "POP3 server check: " + Escaped(Report.Server) + Style;
-    page += "<h1>POP3 server check: " + Escaped(Report.Server) + "</h1>\n<p class=\"meta\">Started " +
-            Escaped(Report.StartedAt) + ". <span class=\"" + VerdictClass(worst) + "\"><b>" +
-            CheckVerdictText(worst) + "</b></span>: " + Escaped(ReportSummary(Report)) + ".</p>\n";
+    String page = String(Head) + "POP3 server check: " + HtmlEscaped(Report.Server) + Style;
+    page += "<h1>POP3 server check: " + HtmlEscaped(Report.Server) + "</h1>\n<p class=\"meta\">Started " +
+            HtmlEscaped(Report.StartedAt) + ". <span class=\"" + VerdictClass(worst) + "\"><b>" +
+            CheckVerdictText(worst) + "</b></span>: " + HtmlEscaped(ReportSummary(Report)) + ".</p>\n";
     page += "<table>\n<thead><tr><th>Verdict</th><th>Group</th><th>Check</th><th>Found</th><th>RFC</th></tr></thead>\n"
             "<tbody>\n";
     for (const TCheckResult& result : Report.Results) page += Row(result);

@@ -2,9 +2,7 @@
 
 #include <cstdio>
 
-namespace {
-
-String Quoted(const String& Text)
+String JsonQuoted(const String& Text)
 {
     String out = "\"";
     for (size_t at = 0; at < Text.size();) {
@@ -26,6 +24,8 @@ String Quoted(const String& Text)
     return out + "\"";
 }
 
+namespace {
+
 // Seconds, or null for a step not reached.
 String Seconds(double Value)
 {
@@ -38,7 +38,7 @@ String Measures(const TCheckReport& Report)
     const TCheckPhases& p = Report.Phases;
     const TCheckThresholds& t = Report.Thresholds;
     const auto limit = [](double Value) { return Value > 0 ? DecimalText(Value) : String("null"); };
-    String json = ",\n  \"profile\": " + Quoted(Report.Quick ? "quick" : "full") +
+    String json = ",\n  \"profile\": " + JsonQuoted(Report.Quick ? "quick" : "full") +
                   ",\n  \"phases\": {\"connect\": " + Seconds(p.Connect) + ", \"tls\": " + Seconds(p.Tls) +
                   ", \"greeting\": " + Seconds(p.Greeting) + ", \"login\": " + Seconds(p.LogIn) +
                   ", \"stat\": " + Seconds(p.Stat) + ", \"total\": " + Seconds(p.Total) + "}" +
@@ -46,8 +46,8 @@ String Measures(const TCheckReport& Report)
                   limit(t.TotalCrit) + ", \"certificateWarningDays\": " + IntToStr(t.CertificateWarnDays) +
                   ", \"certificateCriticalDays\": " + IntToStr(t.CertificateCritDays) + "}";
     if (Report.Tls)
-        json += ",\n  \"tls\": {\"protocol\": " + Quoted(Report.TlsProtocol) + ", \"cipher\": " +
-                Quoted(Report.TlsCipher) + ", \"certificateDays\": " + IntToStr(Report.CertificateDays) +
+        json += ",\n  \"tls\": {\"protocol\": " + JsonQuoted(Report.TlsProtocol) + ", \"cipher\": " +
+                JsonQuoted(Report.TlsCipher) + ", \"certificateDays\": " + IntToStr(Report.CertificateDays) +
                 ", \"certificateExpiry\": " + IntToStr(static_cast<long long>(Report.CertificateExpiry)) + "}";
     if (Report.RetrBytesPerSecond >= 0) json += ",\n  \"retrBytesPerSecond\": " + DecimalText(Report.RetrBytesPerSecond);
     return json;
@@ -57,19 +57,19 @@ String Measures(const TCheckReport& Report)
 
 String ReportJson(const TCheckReport& Report)
 {
-    String json = "{\n  \"server\": " + Quoted(Report.Server) + ",\n  \"startedAt\": " + Quoted(Report.StartedAt) +
+    String json = "{\n  \"server\": " + JsonQuoted(Report.Server) + ",\n  \"startedAt\": " + JsonQuoted(Report.StartedAt) +
                   ",\n  \"reachable\": " + (Report.Reachable ? "true" : "false") +
                   ",\n  \"cutShort\": " + (Report.CutShort ? "true" : "false") + ",\n  \"verdict\": " +
-                  Quoted(CheckVerdictText(Report.Worst())) + ",\n  \"exitCode\": " + IntToStr(Report.ExitCode()) +
-                  ",\n  \"summary\": " + Quoted(ReportSummary(Report)) + Measures(Report) + ",\n  \"results\": [";
+                  JsonQuoted(CheckVerdictText(Report.Worst())) + ",\n  \"exitCode\": " + IntToStr(Report.ExitCode()) +
+                  ",\n  \"summary\": " + JsonQuoted(ReportSummary(Report)) + Measures(Report) + ",\n  \"results\": [";
     const char* separator = "\n";
     for (const TCheckResult& result : Report.Results) {
         json += separator;
         separator = ",\n";
-        json += "    {\"group\": " + Quoted(result.Group) + ", \"name\": " + Quoted(result.Name) +
-                ", \"verdict\": " + Quoted(CheckVerdictText(result.Verdict)) + ", \"detail\": " +
-                Quoted(result.Detail) + ", \"rfc\": " + Quoted(result.Rfc) + ", \"evidence\": [";
-        for (size_t i = 0; i < result.Evidence.size(); ++i) json += (i ? ", " : "") + Quoted(result.Evidence[i]);
+        json += "    {\"group\": " + JsonQuoted(result.Group) + ", \"name\": " + JsonQuoted(result.Name) +
+                ", \"verdict\": " + JsonQuoted(CheckVerdictText(result.Verdict)) + ", \"detail\": " +
+                JsonQuoted(result.Detail) + ", \"rfc\": " + JsonQuoted(result.Rfc) + ", \"evidence\": [";
+        for (size_t i = 0; i < result.Evidence.size(); ++i) json += (i ? ", " : "") + JsonQuoted(result.Evidence[i]);
         json += "]}";
     }
     return json + (Report.Results.empty() ? "]\n}\n" : "\n  ]\n}\n");

@@ -1,10 +1,8 @@
 #include "check/ReportFormat.h"
 
-namespace {
-
 // A terminal takes control characters as commands, and bidirectional overrides reorder what it
 // shows: a server's reply must not give any.
-String Printable(const String& Text)
+String PrintableText(const String& Text)
 {
     String out;
     for (size_t at = 0; at < Text.size();) {
@@ -16,20 +14,18 @@ String Printable(const String& Text)
     return out;
 }
 
-}  // namespace
-
 std::vector<String> ReportTextLines(const TCheckReport& Report)
 {
     std::vector<String> lines;
-    lines.push_back("Check of " + Printable(Report.Server) + ", started " + Report.StartedAt);
+    lines.push_back("Check of " + PrintableText(Report.Server) + ", started " + Report.StartedAt);
     for (const TCheckResult& result : Report.Results) {
         String line = CheckVerdictText(result.Verdict) + "  " + result.Group + "  " + result.Name;
         if (!result.Detail.empty()) line += "  " + result.Detail;
         if (!result.Rfc.empty()) line += "  (" + result.Rfc + ")";
-        lines.push_back(Printable(line));
+        lines.push_back(PrintableText(line));
         // The evidence of what needs a look: a skipped check's would only repeat another's.
         if (result.Verdict != TCheckVerdict::Warn && result.Verdict != TCheckVerdict::Fail) continue;
-        for (const String& evidence : result.Evidence) lines.push_back("      " + Printable(evidence));
+        for (const String& evidence : result.Evidence) lines.push_back("      " + PrintableText(evidence));
     }
     lines.push_back(ReportSummary(Report));
     return lines;

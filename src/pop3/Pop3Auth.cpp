@@ -28,9 +28,6 @@ const TMethodInfo kMethods[] = {
 };
 static_assert(sizeof kMethods / sizeof kMethods[0] == pop3Automatic + 1, "one entry a log-in method");
 
-// A command line may not be longer, CR LF included (RFC 2449).
-const size_t kMaxCommandLine = 255;
-
 // A message's base64 in the transcript, "****" when it holds a secret, with its text beside it.
 String Shown(const String& encoded, const TSaslMessage& message)
 {
@@ -130,7 +127,7 @@ bool TPop3Client::AuthExchange(TSaslMechanism& Mechanism)
     if (!Mechanism.HasInitialResponse()) return Command(command, {}, &exchange);
     exchange.Initial = Mechanism.InitialResponse();
     const String encoded = exchange.Initial.Data.empty() ? "=" : Crypto::Base64Encode(exchange.Initial.Data);
-    const bool fits = command.size() + 1 + encoded.size() + 2 <= kMaxCommandLine;
+    const bool fits = Pop3Text::FitsCommandLine(command + " " + encoded);
     if (FInitialResponse == pop3InitialResponseAlways || (FInitialResponse == pop3InitialResponseIfFits && fits)) {
         exchange.Echo += " " + Shown(encoded, exchange.Initial);
         return Command(command + " " + encoded, {}, &exchange);

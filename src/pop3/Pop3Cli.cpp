@@ -215,8 +215,7 @@ bool TPop3Client::ShowResponse()
     if (FLastResponse.empty() && FWSocket->State() != wsConnected) return FailLost();
     Display("< " + FLastResponse + (FShowTimings ? Pop3Text::TimingSuffix(FLastRoundTrip) : ""));
     if (FWSocket->State() != wsConnected && FWSocket->TlsState() == wsTlsFailed) return FailLost();
-    // "+" begins every positive reply; only inside AUTH may it also be a challenge.
-    const bool positive = !FLastResponse.empty() && FLastResponse[0] == '+';
+    const bool positive = Pop3Text::IsPositive(FLastResponse);
     FFailure = positive ? TPop3Failure::None : TPop3Failure::ErrReply;
     FLastResponseCode = positive ? "" : Pop3Text::ResponseCode(FLastResponse);
     const String explanation = Pop3Text::ResponseCodeExplanation(FLastResponseCode);

@@ -141,6 +141,16 @@ String TimingSuffix(double ms)
     return ms < 0 ? "" : "   (" + DurationText(ms) + ")";
 }
 
+bool IsPositive(const String& reply)
+{
+    return !reply.empty() && reply[0] == '+';
+}
+
+bool FitsCommandLine(const String& line)
+{
+    return line.size() + 2 <= 255;
+}
+
 bool IsContinuation(const String& reply)
 {
     return reply == "+" || reply.compare(0, 2, "+ ") == 0;

@@ -36,6 +36,12 @@ String DurationText(double ms);
 // not measured (below 0).
 String TimingSuffix(double ms);
 
+// "+" begins every positive reply ("+OK"); only inside AUTH may it also be a challenge.
+bool IsPositive(const String& reply);
+
+// Whether a command line fits the line a server must take, CR LF included (RFC 2449: 255 octets).
+bool FitsCommandLine(const String& line);
+
 // "+" alone or followed by a blank: a continuation of AUTH (the server's next challenge), not
 // its verdict.
 bool IsContinuation(const String& reply);

@@ -50,23 +50,6 @@ bool TakePort(const String& Typed, String& Out)
     return true;
 }
 
-String TakeServer(const String& Typed, TCheckArguments& Out)
-{
-    // Said without the URL itself: it may hold a password.
-    if (Typed.find('@') != String::npos)
-        return "the URL may not carry a user name or a password: use --user and --password-file";
-    Out.Address = ParseServerAddress(Typed);
-    TServerAddress& address = Out.Address;
-    // A host alone is what "pop3://" would make of it.
-    if (!address.Url) address = ParseServerAddress("pop3://" + Typed);
-    if (address.Host.empty()) return "no host in " + Typed;
-    if (address.Host.find('/') != String::npos) return "nothing may follow the host and port in " + Typed;
-    String port;
-    if (address.Port != "pop3" && !TakePort(address.Port, port)) return "no port number in " + Typed;
-    Out.Server = ServerUrl(address.Host, address.Port, address.Security);
-    return "";
-}
-
 // Seconds above 0 and at most an hour, as "2" or "0.5".
 bool TakeSeconds(const String& Typed, double& Out)
 {
@@ -89,6 +72,22 @@ bool TakeDays(const String& Typed, TCheckThresholds& Out)
 }
 
 }  // namespace
+
+String ParseServerArgument(const String& Typed, TServerAddress& Address, String& Server)
+{
+    // Said without the URL itself: it may hold a password.
+    if (Typed.find('@') != String::npos)
+        return "the URL may not carry a user name or a password: use --user and --password-file";
+    Address = ParseServerAddress(Typed);
+    // A host alone is what "pop3://" would make of it.
+    if (!Address.Url) Address = ParseServerAddress("pop3://" + Typed);
+    if (Address.Host.empty()) return "no host in " + Typed;
+    if (Address.Host.find('/') != String::npos) return "nothing may follow the host and port in " + Typed;
+    String port;
+    if (Address.Port != "pop3" && !TakePort(Address.Port, port)) return "no port number in " + Typed;
+    Server = ServerUrl(Address.Host, Address.Port, Address.Security);
+    return "";
+}
 
 String ParseCheckArguments(const std::vector<String>& Args, TCheckArguments& Out)
 {
@@ -156,7 +155,7 @@ String ParseCheckArguments(const std::vector<String>& Args, TCheckArguments& Out
         } else if (haveServer) {
             return "one server only: " + arg;
         } else {
-            const String problem = TakeServer(arg, Out);
+            const String problem = ParseServerArgument(arg, Out.Address, Out.Server);
             if (!problem.empty()) return problem;
             haveServer = true;
         }

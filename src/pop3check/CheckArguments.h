@@ -44,5 +44,9 @@ const int BadCommandLine = 64;
 
 // "" when Args (without the program's name) make a command, otherwise what is wrong with them.
 String ParseCheckArguments(const std::vector<String>& Args, TCheckArguments& Out);
+// The server as typed ("pop3s://host[:port]", "pop3://...", or a host alone for pop3://): its
+// address, and the URL that names it in reports; "" or what is wrong with it. pop3load reads
+// its server the same way.
+String ParseServerArgument(const String& Typed, TServerAddress& Address, String& Server);
 // How to call the program, for --help and after an error.
 extern const char* const CheckUsage;

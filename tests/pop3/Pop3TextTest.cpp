@@ -224,6 +224,26 @@ TEST(Pop3Text, AContinuationIsAPlusAloneOrBeforeABlank)
     for (const Case& c : cases) EXPECT_EQ(c.continuation, IsContinuation(c.reply)) << '"' << c.reply << '"';
 }
 
+TEST(Pop3Text, APositiveReplyBeginsWithAPlus)
+{
+    struct Case {
+        String reply;
+        bool positive;
+    };
+    const Case cases[] = {
+        {"+OK", true}, {"+OK 3 120", true}, {"+ dXNlcj0=", true}, {"+", true},
+        {"-ERR", false}, {"-ERR [IN-USE] locked", false}, {"", false}, {" +OK", false}, {"OK", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.positive, IsPositive(c.reply)) << '"' << c.reply << '"';
+}
+
+TEST(Pop3Text, ACommandLineFitsIn255OctetsWithItsCrLf)
+{
+    EXPECT_TRUE(FitsCommandLine(""));
+    EXPECT_TRUE(FitsCommandLine(String(253, 'x')));
+    EXPECT_FALSE(FitsCommandLine(String(254, 'x')));
+}
+
 TEST(Pop3Text, WhichCommandsHaveAMultiLineReply)
 {
     struct Case {
