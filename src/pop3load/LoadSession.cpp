@@ -247,8 +247,8 @@ void TLoadSession::BeginLogIn()
 void TLoadSession::BeginSasl(const String& Mechanism)
 {
     const bool token = SaslNeedsToken(Mechanism);
-    const TSaslCredentials credentials{SaslUtf8(FAccount.UserName), token ? "" : SaslUtf8(FAccount.Secret.Reveal()),
-                                       token ? FAccount.Secret.Reveal() : "", SaslUtf8(FTarget.AuthorizationId)};
+    const TSaslCredentials credentials{Utf8Encode(FAccount.UserName), token ? "" : Utf8Encode(FAccount.Secret.Reveal()),
+                                       token ? FAccount.Secret.Reveal() : "", Utf8Encode(FTarget.AuthorizationId)};
     FSasl = CreateSaslMechanism(Mechanism, credentials);
     if (!FSasl) return Fail(TLoadError::Local, "the platform cannot give " + Mechanism + " a random nonce");
     const String command = "AUTH " + FSasl->Name();
