@@ -4,11 +4,14 @@
 
 #include <commdlg.h>
 
+#include <ctime>
+
 #include "app/CommandDialog.h"
 #include "app/FieldsSession.h"
 #include "app/GetTokenDialog.h"
 #include "app/PopTst1.h"
 #include "app/Settings.h"
+#include "app/TokenLogIn.h"
 #include "app/Transcript.h"
 #include "classlib/WholeFile.h"
 #include "check/Pop3Check.h"
@@ -97,6 +100,7 @@ bool TPOP3ExcercizerForm::CheckServer()
         check.SetTimeOut(Pop3Client->TimeOut());
         check.SetWait(Wait1);
         FLastReport = check.Run();
+        FLastReport->ExplainFailedLogIn(TokenFindings(Session, std::time(nullptr)));
         for (const String& line : ReportTextLines(*FLastReport)) AddLine(line);
         return FLastReport->Reachable;
     }, false);

@@ -15,12 +15,10 @@ String TakeKeptToken(TFieldsSession& Session, long long Now)
     return "";
 }
 
-std::vector<String> RefusedTokenLines(const TFieldsSession& Session, const TPop3Client& Client, long long Now)
+std::vector<String> TokenFindings(const TFieldsSession& Session, long long Now)
 {
     const TPop3Account& account = Session.Account;
-    if (Client.Failure() != TPop3Failure::ErrReply || Client.ProtocolState() == pop3Transaction || account.Token.Empty() ||
-        !SaslNeedsToken(Pop3LogInMethodText(account.LogInMethod)))
-        return {};
+    if (account.Token.Empty() || !SaslNeedsToken(Pop3LogInMethodText(account.LogInMethod))) return {};
     TTokenExpectation expected;
     if (Session.KeptToken) {
         expected.Issuer = Session.KeptToken->Issuer;
@@ -30,4 +28,10 @@ std::vector<String> RefusedTokenLines(const TFieldsSession& Session, const TPop3
     expected.UserName = account.UserName;
     expected.Now = Now;
     return DiagnoseToken(account.Token.Reveal(), expected);
+}
+
+std::vector<String> RefusedTokenLines(const TFieldsSession& Session, const TPop3Client& Client, long long Now)
+{
+    if (Client.Failure() != TPop3Failure::ErrReply || Client.ProtocolState() == pop3Transaction) return {};
+    return TokenFindings(Session, Now);
 }

@@ -10,5 +10,8 @@
 // the transcript's line saying why there is none, or "". Now: the local clock.
 String TakeKeptToken(TFieldsSession& Session, long long Now);
 
+// The doctor's lines on the account's token, for a token log-in; none for any other.
+std::vector<String> TokenFindings(const TFieldsSession& Session, long long Now);
+
 // The doctor's lines when the server answered a token log-in with "-ERR"; none otherwise.
 std::vector<String> RefusedTokenLines(const TFieldsSession& Session, const TPop3Client& Client, long long Now);

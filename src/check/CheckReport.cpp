@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "check/CheckCatalog.h"
+
 String CheckVerdictText(TCheckVerdict Verdict)
 {
     switch (Verdict) {
@@ -25,6 +27,13 @@ TCheckVerdict TCheckReport::Worst() const
     TCheckVerdict worst = TCheckVerdict::Skip;
     for (const TCheckResult& result : Results) worst = std::max(worst, result.Verdict);
     return worst;
+}
+
+void TCheckReport::ExplainFailedLogIn(const std::vector<String>& Lines)
+{
+    for (TCheckResult& result : Results)
+        if (result.Group == Checks::LogIn.Group && result.Name == Checks::LogIn.Name && result.Verdict == TCheckVerdict::Fail)
+            result.Evidence.insert(result.Evidence.end(), Lines.begin(), Lines.end());
 }
 
 int TCheckReport::ExitCode() const

@@ -58,6 +58,9 @@ struct TCheckReport {
     double RetrBytesPerSecond = -1;  // of the largest message; below 0: not measured
 
     TCheckVerdict Worst() const;
+    // Adds Lines to the evidence of a failed log-in check (the token doctor's findings); a log-in
+    // that passed, or none made, takes nothing.
+    void ExplainFailedLogIn(const std::vector<String>& Lines);
     // The console program's exit code: 0 all passed, 1 warnings (or the check cut short), 2
     // failures, 3 not reachable.
     int ExitCode() const;

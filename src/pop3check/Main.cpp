@@ -75,11 +75,7 @@ void DiagnoseRefusedToken(TCheckReport& Report, const TCheckArguments& Args, con
 {
     if (Token.empty() || !SaslNeedsToken(Pop3LogInMethodText(Args.LogInMethod))) return;
     const TTokenExpectation expected{Args.OAuth.Issuer, Args.OAuth.Audience, Args.OAuth.Scope, Args.UserName, Now()};
-    for (TCheckResult& result : Report.Results) {
-        if (result.Group != Checks::LogIn.Group || result.Name != Checks::LogIn.Name || result.Verdict != TCheckVerdict::Fail)
-            continue;
-        for (const String& line : DiagnoseToken(Token, expected)) result.Evidence.push_back(line);
-    }
+    Report.ExplainFailedLogIn(DiagnoseToken(Token, expected));
 }
 
 int Refuse(const String& Problem)

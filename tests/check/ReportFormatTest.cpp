@@ -2,6 +2,7 @@
 // can change what a form says or does.
 #include <gtest/gtest.h>
 
+#include "check/CheckCatalog.h"
 #include "check/ReportFormat.h"
 #include "check/TlsVerdicts.h"
 
@@ -22,6 +23,23 @@ TCheckReport SampleReport()
         {"CAPA", "EXPIRE shown", TCheckVerdict::Skip, "not offered", "RFC 2449 section 6.7", {}},
     };
     return report;
+}
+
+// The token doctor's findings go under a failed log-in, and nowhere else.
+TEST(CheckReport, ExplainFailedLogInAddsToTheFailedLogInAlone)
+{
+    const std::vector<String> findings{"Token: expired 2 minutes ago"};
+    for (const TCheckVerdict verdict : {TCheckVerdict::Fail, TCheckVerdict::Pass, TCheckVerdict::Skip}) {
+        TCheckReport report = SampleReport();
+        report.Results.push_back({Checks::LogIn.Group, Checks::LogIn.Name, verdict, "", "", {"< -ERR [AUTH] no"}});
+        report.ExplainFailedLogIn(findings);
+        const std::vector<String> expected = verdict == TCheckVerdict::Fail
+                                                 ? std::vector<String>{"< -ERR [AUTH] no", findings[0]}
+                                                 : std::vector<String>{"< -ERR [AUTH] no"};
+        EXPECT_EQ(report.Results.back().Evidence, expected) << CheckVerdictText(verdict);
+        // The other checks, a failure among them, take nothing.
+        EXPECT_EQ(report.Results[2].Evidence, SampleReport().Results[2].Evidence);
+    }
 }
 
 TEST(ReportText, ALinePerCheckEvidenceUnderWarningsAndFailuresAndASummary)
