@@ -1,6 +1,6 @@
 #include "oauth/DeviceFlow.h"
 
-#include "oauth/Json.h"
+#include "classlib/Json.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "oauth/OAuthProvider.h"
 
-#include "oauth/Json.h"
+#include "classlib/Json.h"
 
 namespace {
 

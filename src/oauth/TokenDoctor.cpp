@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "crypto/Encoding.h"
-#include "oauth/Json.h"
+#include "classlib/Json.h"
 
 namespace {
 

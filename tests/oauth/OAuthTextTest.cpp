@@ -4,7 +4,7 @@
 
 #include "crypto/Encoding.h"
 #include "oauth/CodeFlow.h"
-#include "oauth/Json.h"
+#include "classlib/Json.h"
 #include "oauth/OAuthProvider.h"
 #include "oauth/TokenDoctor.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "oauth/Json.h"
+#include "classlib/Json.h"
 #include "oauth/OAuthProvider.h"
 #include "support/Pop3Server.h"
 

@@ -1,4 +1,4 @@
-#include "oauth/Json.h"
+#include "classlib/Json.h"
 
 #include <cstdlib>
 
@@ -171,6 +171,11 @@ const TJson& TJson::operator[](const String& Name) const
 long long TJson::Integer(long long Default) const
 {
     return FKind == jsonNumber ? static_cast<long long>(std::strtod(FText.c_str(), nullptr)) : Default;
+}
+
+double TJson::Number() const
+{
+    return FKind == jsonNumber ? std::strtod(FText.c_str(), nullptr) : 0;
 }
 
 std::vector<String> TJson::Strings() const

@@ -1,5 +1,5 @@
-// The JSON a provider answers with (RFC 8259), read into a small tree. Providers are ordinary
-// input: the text's length is bounded by whoever read it, the nesting here.
+// JSON (RFC 8259) read into a small tree: a provider's answers, a report read back. Both are
+// ordinary input: the text's length is bounded by whoever read it, the nesting here.
 #pragma once
 
 #include <map>
@@ -18,8 +18,11 @@ public:
     const String& Text() const { return FText; }
     // A number as a whole number (fractions dropped); Default for anything else.
     long long Integer(long long Default = 0) const;
+    // A number as written; 0 for anything else.
+    double Number() const;
     bool IsTrue() const { return FKind == jsonBool && FText == "true"; }
     const std::vector<TJson>& Items() const { return FItems; }
+    const std::map<String, TJson>& Members() const { return FMembers; }
     // A string, or an array's strings, as a list (JWT "aud" takes either form).
     std::vector<String> Strings() const;
 
