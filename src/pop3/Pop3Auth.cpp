@@ -109,13 +109,18 @@ String TPop3Client::AutomaticMechanism()
     return chosen;
 }
 
+TSaslCredentials Pop3SaslCredentials(const String& UserName, const String& PassWord, const String& Token,
+                                     const String& AuthorizationId)
+{
+    return {Utf8Encode(Trim(UserName)), Utf8Encode(Trim(PassWord)), Trim(Token), Utf8Encode(Trim(AuthorizationId))};
+}
+
 bool TPop3Client::AuthWith(const String& Mechanism)
 {
     if (SaslNeedsToken(Mechanism) && Trim(FToken).empty())
         return Fail(TPop3Failure::Local, "-ERR " + Mechanism + " logs in with a token, and none was given");
-    const TSaslCredentials credentials{Utf8Encode(Trim(FUserName)), Utf8Encode(Trim(FPassWord)), Trim(FToken),
-                                       Utf8Encode(Trim(FAuthorizationId))};
-    const std::unique_ptr<TSaslMechanism> mechanism = CreateSaslMechanism(Mechanism, credentials);
+    const std::unique_ptr<TSaslMechanism> mechanism =
+        CreateSaslMechanism(Mechanism, Pop3SaslCredentials(FUserName, FPassWord, FToken, FAuthorizationId));
     if (!mechanism) return Fail(TPop3Failure::Local, "-ERR The platform cannot give " + Mechanism + " a random nonce");
     return AuthExchange(*mechanism);
 }

@@ -43,6 +43,10 @@ String Pop3LogInMethodText(TPop3LogInMethod Method);
 // The method a name stands for, as Pop3LogInMethodText names it in any case, or "USER" for
 // USER/PASS; false when it names none.
 bool Pop3LogInMethodByName(const String& Name, TPop3LogInMethod& Method);
+// What a SASL mechanism logs in with, each field trimmed as typed: the names and the password in
+// UTF-8 (RFC 4616, RFC 5802), the bearer token as it is.
+TSaslCredentials Pop3SaslCredentials(const String& UserName, const String& PassWord, const String& Token,
+                                     const String& AuthorizationId);
 
 // Whether AUTH carries the client's first response itself (RFC 5034): when the command line
 // stays within 255 octets, never (the response follows the server's "+"), or always.

@@ -247,9 +247,9 @@ void TLoadSession::BeginLogIn()
 void TLoadSession::BeginSasl(const String& Mechanism)
 {
     const bool token = SaslNeedsToken(Mechanism);
-    const TSaslCredentials credentials{Utf8Encode(FAccount.UserName), token ? "" : Utf8Encode(FAccount.Secret.Reveal()),
-                                       token ? FAccount.Secret.Reveal() : "", Utf8Encode(FTarget.AuthorizationId)};
-    FSasl = CreateSaslMechanism(Mechanism, credentials);
+    const String secret = FAccount.Secret.Reveal();
+    FSasl = CreateSaslMechanism(Mechanism, Pop3SaslCredentials(FAccount.UserName, token ? "" : secret, token ? secret : "",
+                                                               FTarget.AuthorizationId));
     if (!FSasl) return Fail(TLoadError::Local, "the platform cannot give " + Mechanism + " a random nonce");
     const String command = "AUTH " + FSasl->Name();
     FInitialPending = false;
