@@ -134,6 +134,14 @@ void TCustomWSocket::HandleSelectEvent(TMessage& Record)
             FireSessionConnected(error);
             if (error != 0 && FState != wsClosed) Close();
         }
+        if (FReadBeforeConnect && FSocketHandle != INVALID_SOCKET) PostSelectEvent(FD_READ, 0);
+        FReadBeforeConnect = false;
+    }
+    // Under Wine a connection's first read notice can overtake its connect notice; its bytes
+    // wait until the connection has been reported.
+    if ((events & FD_READ) && FState == wsConnecting && FTlsState != wsTlsHandshaking) {
+        FReadBeforeConnect = true;
+        events &= ~FD_READ;
     }
     if (FTlsState == wsTlsHandshaking && (events & (FD_READ | FD_CLOSE))) {
         ContinueTlsHandshake();
@@ -255,6 +263,7 @@ void TCustomWSocket::DropConnectionData()
     // A failure stays to be read; the next connection starts afresh.
     if (FTlsState != wsTlsFailed) SetTlsState(wsTlsNone);
     FReadNoticeDue = false;
+    FReadBeforeConnect = false;
     FWriteNoticePosted = false;
     FSendBlocked = false;
     FCloseHeld = false;

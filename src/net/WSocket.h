@@ -289,6 +289,7 @@ protected:
     // notifications the platform would have posted had those bytes stayed in the socket.
     TReceiveBuffer FReceived;
     bool FReadNoticeDue = false;
+    bool FReadBeforeConnect = false;  // a read notice held until the connection is reported
     bool FWriteNoticePosted = false;
     bool FSendBlocked = false;  // the last send would have blocked; an FD_WRITE will follow
     bool FCloseHeld = false;

@@ -65,6 +65,7 @@ bool TCustomWSocket::TryNextAddress(const String& Why)
     if (next == INVALID_SOCKET) return false;
     closesocket(FSocketHandle);
     FSocketHandle = next;
+    FReadBeforeConnect = false;
     ++FAttempt;
     if (PrepareSocket()) ConnectAttempt();
     return true;

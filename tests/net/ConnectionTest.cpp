@@ -251,4 +251,35 @@ TEST_F(SocketTest, WaitUntilClosedTakesInDataUntilThePeerHasGone)
     EXPECT_EQ(wsClosed, socket->State());
 }
 
+TEST_F(SocketTest, BytesThatOvertakeTheConnectNoticeWaitForIt)
+{
+    TScriptedPeer peer({Send("+OK hi\r\n"), Pause(500)});
+    auto socket = SocketFor(peer);
+    std::vector<std::string> seen;
+    auto connected = [&](TObject*, WORD error) { seen.push_back("connected " + std::to_string(error)); };
+    auto dataAvailable = [&](TObject*, WORD) {
+        char buffer[16];
+        const int n = socket->ReceiveData(buffer, sizeof buffer);
+        if (n > 0) seen.push_back(std::string(buffer, n));
+    };
+    socket->OnSessionConnected = TSessionConnected::Of(connected);
+    socket->OnDataAvailable = TDataAvailable::Of(dataAvailable);
+    socket->Connect();
+    // The platform's two notices, taken out of the queue once both are there and put back in
+    // the order Wine sometimes delivers them under load.
+    WORD events = 0;
+    const DWORD start = GetTickCount();
+    while ((events & (FD_CONNECT | FD_READ)) != (FD_CONNECT | FD_READ) && GetTickCount() - start < 5000) {
+        MSG message;
+        while (PeekMessageA(&message, socket->Window(), WM_SOCKET_EVENT, WM_SOCKET_EVENT, PM_REMOVE))
+            events |= WSAGETSELECTEVENT(message.lParam);
+        Sleep(10);
+    }
+    ASSERT_EQ(FD_CONNECT | FD_READ, events & (FD_CONNECT | FD_READ));
+    socket->Post(socket->Handle(), FD_READ);
+    socket->Post(socket->Handle(), FD_CONNECT);
+    EXPECT_TRUE(PumpUntil([&] { return seen.size() >= 2; }, 5000));
+    EXPECT_EQ((std::vector<std::string>{"connected 0", "+OK hi\r\n"}), seen);
+}
+
 }  // namespace
