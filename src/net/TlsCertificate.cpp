@@ -1,6 +1,7 @@
 #include "net/TlsCertificate.h"
 
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <vector>
 
@@ -72,11 +73,28 @@ String NameOf(PCCERT_CONTEXT certificate, DWORD flags)
 
 }  // namespace
 
-TCertificateCheck::~TCertificateCheck()
-{
-    if (FEngine) CertFreeCertificateChainEngine(FEngine);
-    if (FRoots) CertCloseStore(FRoots, 0);
-}
+// A CA file's certificates and the chain engine that trusts them alone.
+struct TCertificateCheck::TRoots {
+    HCERTSTORE Store = nullptr;
+    HCERTCHAINENGINE Engine = nullptr;
+    TRoots() = default;
+    TRoots(const TRoots&) = delete;
+    TRoots& operator=(const TRoots&) = delete;
+    ~TRoots()
+    {
+        if (Engine) CertFreeCertificateChainEngine(Engine);
+        if (Store) CertCloseStore(Store, 0);
+    }
+};
+
+namespace {
+
+// The roots made from the CA file last read, and its text.
+std::mutex LastCAFileLock;
+String LastCAFileText;
+std::shared_ptr<const TCertificateCheck::TRoots> LastCAFileRoots;
+
+}  // namespace
 
 String TCertificateCheck::UseCAFile(const String& FileName)
 {
@@ -85,7 +103,15 @@ String TCertificateCheck::UseCAFile(const String& FileName)
     std::stringstream all;
     all << file.rdbuf();
     const String pem = all.str();
-    HCERTSTORE roots = CertOpenStore(CERT_STORE_PROV_MEMORY, 0, 0, 0, nullptr);
+    {
+        std::lock_guard<std::mutex> hold(LastCAFileLock);
+        if (LastCAFileRoots && pem == LastCAFileText) {
+            FRoots = LastCAFileRoots;
+            return "";
+        }
+    }
+    auto roots = std::make_shared<TRoots>();
+    roots->Store = CertOpenStore(CERT_STORE_PROV_MEMORY, 0, 0, 0, nullptr);
     int added = 0;
     const String begin = "-----BEGIN CERTIFICATE-----", end = "-----END CERTIFICATE-----";
     for (size_t at = pem.find(begin); at != String::npos; at = pem.find(begin, at + 1)) {
@@ -99,27 +125,21 @@ String TCertificateCheck::UseCAFile(const String& FileName)
         std::vector<BYTE> der(size);
         if (CryptStringToBinaryA(block.c_str(), static_cast<DWORD>(block.size()), CRYPT_STRING_BASE64HEADER, der.data(),
                                  &size, nullptr, nullptr) &&
-            CertAddEncodedCertificateToStore(roots, X509_ASN_ENCODING, der.data(), size, CERT_STORE_ADD_ALWAYS,
+            CertAddEncodedCertificateToStore(roots->Store, X509_ASN_ENCODING, der.data(), size, CERT_STORE_ADD_ALWAYS,
                                              nullptr))
             ++added;
     }
-    if (added == 0) {
-        CertCloseStore(roots, 0);
-        return "no certificate in the CA file " + FileName;
-    }
+    if (added == 0) return "no certificate in the CA file " + FileName;
     // Built for Windows 7, the configuration ends with the exclusive stores: the size Wine knows.
     CERT_CHAIN_ENGINE_CONFIG config = {};
     config.cbSize = sizeof config;
-    config.hExclusiveRoot = roots;
-    HCERTCHAINENGINE engine = nullptr;
-    if (!CertCreateCertificateChainEngine(&config, &engine)) {
-        CertCloseStore(roots, 0);
+    config.hExclusiveRoot = roots->Store;
+    if (!CertCreateCertificateChainEngine(&config, &roots->Engine))
         return "cannot use the CA file " + FileName + " (" + Hex(GetLastError()) + ")";
-    }
-    if (FEngine) CertFreeCertificateChainEngine(FEngine);
-    if (FRoots) CertCloseStore(FRoots, 0);
-    FEngine = engine;
     FRoots = roots;
+    std::lock_guard<std::mutex> hold(LastCAFileLock);
+    LastCAFileText = pem;
+    LastCAFileRoots = roots;
     return "";
 }
 
@@ -129,7 +149,7 @@ TCertificateVerdict TCertificateCheck::Verify(PCCERT_CONTEXT Certificate, const 
     CERT_CHAIN_PARA chainPara = {};
     chainPara.cbSize = sizeof chainPara;
     PCCERT_CHAIN_CONTEXT chain = nullptr;
-    if (!CertGetCertificateChain(FEngine, Certificate, nullptr, Certificate->hCertStore, &chainPara, 0, nullptr,
+    if (!CertGetCertificateChain(FRoots ? FRoots->Engine : nullptr, Certificate, nullptr, Certificate->hCertStore, &chainPara, 0, nullptr,
                                  &chain))
         return {TCertificateProblem::Other, "the certificate's chain cannot be built (" + Hex(GetLastError()) + ")"};
     std::wstring name = Wide(ServerName);

@@ -5,6 +5,8 @@
 #include <windows.h>
 #include <wincrypt.h>
 
+#include <memory>
+
 #include "classlib/SysUtils.h"
 #include "net/TlsFacts.h"
 
@@ -18,19 +20,21 @@ struct TCertificateVerdict {
 class TCertificateCheck {
 public:
     TCertificateCheck() = default;
-    ~TCertificateCheck();
     TCertificateCheck(const TCertificateCheck&) = delete;
     TCertificateCheck& operator=(const TCertificateCheck&) = delete;
 
     // The certificates of a PEM file become this check's roots, in place of the machine's: a
     // private CA trusted for this client only, nothing written anywhere. "" or what went wrong.
+    // The roots made from the text last read are kept for the same text: a load run's
+    // thousand handshakes parse it once.
     String UseCAFile(const String& FileName);
     // Whether the certificate checks out for ServerName, and if not, why.
     TCertificateVerdict Verify(PCCERT_CONTEXT Certificate, const String& ServerName) const;
 
+    struct TRoots;
+
 private:
-    HCERTSTORE FRoots = nullptr;
-    HCERTCHAINENGINE FEngine = nullptr;
+    std::shared_ptr<const TRoots> FRoots;  // none: the machine's
 };
 
 // The subject's and the issuer's names as people read them ("localhost", "Varnel Test Root").

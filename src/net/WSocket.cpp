@@ -196,7 +196,8 @@ void TCustomWSocket::HandleRead(WORD Error)
         try {
             if (FLineMode) CollectLine();
             else if (!FireDataAvailable(Error)) return;
-            if (FLastError != 0) return;
+            // A handler that began a TLS handshake leaves what follows to it.
+            if (FLastError != 0 || FTlsState == wsTlsHandshaking) return;
             u_long waiting = 0;
             if (!CountWaiting(waiting)) {
                 FLastError = WSAGetLastError();

@@ -135,10 +135,14 @@ public:
     // TLS, client side. With UseTls the connection runs over TLS from its first byte: Connect's
     // wsConnected comes once the handshake is done and the certificate checked out. StartTls
     // upgrades a connected socket and waits up to Timeout seconds; false, with TlsError, when
-    // the handshake or the certificate fails (the connection is then closed).
+    // the handshake or the certificate fails (the connection is then closed). BeginStartTls
+    // upgrades without waiting: false when the handshake cannot begin; otherwise
+    // OnTlsEstablished follows, or a failure closes the connection. Until the handshake is
+    // over, ReceiveData gives nothing.
     bool UseTls() const { return FUseTls; }
     void SetUseTls(bool Value) { FUseTls = Value; }
     bool StartTls(int Timeout);
+    bool BeginStartTls();
     // The root certificates (a PEM file) that replace the machine's for the check; "" for the
     // machine's own.
     void SetTlsCAFile(const String& Value) { FTlsCAFile = Value; }
@@ -208,6 +212,9 @@ public:
     TNotifyEvent OnLineTooLong;
     TDnsLookupDone OnDnsLookupDone;
     TNotifyEvent OnError;
+    // A TLS handshake is done and the certificate checked out (before OnSessionConnected when
+    // the connection runs over TLS from its first byte).
+    TNotifyEvent OnTlsEstablished;
 
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;

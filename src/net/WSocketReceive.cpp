@@ -24,6 +24,11 @@ const UINT ReadNoticeMs = 10;
 
 int TCustomWSocket::ReceiveData(void* Buffer, int BufferSize)
 {
+    // The handshake's records are its own.
+    if (FTlsState == wsTlsHandshaking) {
+        WSASetLastError(WSAEWOULDBLOCK);
+        return Received(SOCKET_ERROR);
+    }
     if (FReceived.Empty() && TlsActive() && !ReceiveTls()) {
         // Nothing whole has come yet, or the connection has ended.
         if (FSocketHandle == INVALID_SOCKET) return 0;

@@ -28,11 +28,20 @@ bool TCustomWSocket::BeginTls()
 bool TCustomWSocket::StartTls(int Timeout)
 {
     if (TlsActive()) return false;  // the session stays as it is
+    if (FState == wsConnected && !FMultiThreaded && !CheckWaitCtrl()) return false;
+    if (!BeginStartTls()) return false;
+    if (!WaitUntil(Timeout, &TCustomWSocket::HandshakeOver))
+        FailTls("the TLS handshake did not complete within " + IntToStr(Timeout) + " s");
+    return TlsActive();
+}
+
+bool TCustomWSocket::BeginStartTls()
+{
+    if (TlsActive()) return false;
     if (FState != wsConnected || FSocketType != SOCK_STREAM) {
         SetTlsState(wsTlsFailed, "TLS needs a connected stream socket");
         return false;
     }
-    if (!FMultiThreaded && !CheckWaitCtrl()) return false;
     // Plain text that came after the server's go-ahead would be read as if it came over TLS:
     // whoever wrote it into the connection would speak for the server.
     if (!FReceived.Empty()) {
@@ -42,9 +51,7 @@ bool TCustomWSocket::StartTls(int Timeout)
     if (!BeginTls()) return false;
     // Records the server sent already are the handshake's.
     ContinueTlsHandshake();
-    if (!WaitUntil(Timeout, &TCustomWSocket::HandshakeOver))
-        FailTls("the TLS handshake did not complete within " + IntToStr(Timeout) + " s");
-    return TlsActive();
+    return FTlsState != wsTlsFailed;
 }
 
 void TCustomWSocket::ContinueTlsHandshake()
@@ -83,6 +90,7 @@ void TCustomWSocket::TlsEstablished()
     SetTlsState(wsTlsEstablished);
     // Records that came with the handshake's last one wait in the session for a reader.
     PostSelectEvent(FD_READ, 0);
+    if (OnTlsEstablished) OnTlsEstablished(this);
     if (FState == wsConnecting) {
         MoveToState(wsConnected);
         FireSessionConnected(0);

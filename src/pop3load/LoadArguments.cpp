@@ -6,23 +6,24 @@
 
 const char* const LoadUsage =
     "usage: pop3load pop3[s]://host[:port] --user NAME [--password-file FILE | --accounts FILE]\n"
-    "                [--auth MECH] [--cafile FILE] --sessions N [--rate PER_SECOND]\n"
+    "                [--auth MECH] [--cafile FILE] [--no-stls] --sessions N [--rate PER_SECOND]\n"
     "                [--duration S | --count N] [--ramp-up S] [--profile LIST] [--allow-delete]\n"
     "                [--timeout S] [--json] [--html FILE]\n"
     "       pop3load --merge A.json B.json ... [--json] [--html FILE]\n"
-    "  Runs N POP3 sessions at once against the server (pop3s: TLS from the first byte; pop3://\n"
-    "  stays in plain text), each logging in and running the profile, and reports each phase's\n"
-    "  and command's latency percentiles, the rates, the errors by kind and the mailbox's\n"
-    "  consistency across sessions. The password is the first line of FILE, or is asked for\n"
-    "  on a terminal; --accounts FILE holds \"user password-file\" lines, one mailbox each, taken\n"
-    "  in turn. MECH as pop3check's (USER/PASS, APOP, PLAIN, ..., SCRAM-SHA-256, Automatic).\n"
-    "  --count N: sessions in all (N of --sessions unless given); --duration S: start sessions\n"
-    "  for S seconds instead; --rate: sessions started per second at most; --ramp-up S: the\n"
-    "  sessions open grow to N over S seconds. LIST: login,stat,list,uidl,retr:M,top:M:L,noop,\n"
-    "  rset,quit (default login,stat,list,uidl,retr:2,top:1:10,noop,quit); dele:M needs\n"
-    "  --allow-delete, and RSET then goes before QUIT. --timeout: seconds for a connection and\n"
-    "  for each reply (15). Progress goes to standard error once a second; Ctrl+C ends the run\n"
-    "  with a report of what ran. --merge: one report of runs from several machines.\n"
+    "  Runs N POP3 sessions at once against the server (pop3s: TLS from the first byte;\n"
+    "  pop3://: STLS after the greeting, or plain text with --no-stls), each logging in and\n"
+    "  running the profile, and reports each phase's and command's latency percentiles, the\n"
+    "  rates, the errors by kind and the mailbox's consistency across sessions. The password is\n"
+    "  the first line of FILE, or is asked for on a terminal; --accounts FILE holds \"user\n"
+    "  password-file\" lines, one mailbox each, taken in turn. MECH as pop3check's (USER/PASS,\n"
+    "  APOP, PLAIN, ..., SCRAM-SHA-256, Automatic). --count N: sessions in all (N of --sessions\n"
+    "  unless given); --duration S: start sessions for S seconds instead; --rate: sessions\n"
+    "  started per second at most; --ramp-up S: the sessions open grow to N over S seconds.\n"
+    "  LIST: login,stat,list,uidl,retr:M,top:M:L,noop,rset,quit (default\n"
+    "  login,stat,list,uidl,retr:2,top:1:10,noop,quit); dele:M needs --allow-delete, and RSET\n"
+    "  then goes before QUIT. --timeout: seconds for a connection and for each reply (15).\n"
+    "  Progress goes to standard error once a second; Ctrl+C ends the run with a report of what\n"
+    "  ran. --merge: one report of runs from several machines.\n"
     "  Exit code: 0 no error, 1 errors, 2 consistency errors, 3 the server cannot be reached,\n"
     "  64 a bad command line, 70 an unexpected error.\n";
 
@@ -57,6 +58,8 @@ String ParseLoadArguments(const std::vector<String>& Args, TLoadArguments& Out)
             Out.Help = true;
         } else if (arg == "--json") {
             Out.Json = true;
+        } else if (arg == "--no-stls") {
+            Out.PlainText = true;
         } else if (arg == "--allow-delete") {
             Out.AllowDelete = true;
         } else if (arg == "--merge") {

@@ -20,6 +20,7 @@ struct TLoadArguments {
     String Profile = DefaultLoadProfile;
     std::vector<TLoadStep> Steps;
     bool AllowDelete = false;
+    bool PlainText = false;  // --no-stls: pop3:// without STLS
     int32_t TimeOut = 15;
     bool Json = false;
     String Html;                      // the HTML page's file; "": none

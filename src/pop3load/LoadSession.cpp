@@ -11,7 +11,8 @@ const int ReceiveChunk = 16384;
 
 String AwaitedName(const String& Name)
 {
-    return Name == "greeting" ? String("the greeting") : Name;
+    if (Name == "greeting") return "the greeting";
+    return Name == "tls" ? String("the TLS handshake") : Name;
 }
 
 }  // namespace
@@ -26,6 +27,7 @@ TLoadSession::TLoadSession(const TLoadTarget& Target, TLoadRecorder& Recorder, T
     FSocket->OnDataAvailable = TDataAvailable::Of<&TLoadSession::DataAvailable>(this);
     FSocket->OnSessionClosed = TSessionClosed::Of<&TLoadSession::Closed>(this);
     FSocket->OnError = TNotifyEvent::Of<&TLoadSession::SocketError>(this);
+    FSocket->OnTlsEstablished = TNotifyEvent::Of<&TLoadSession::TlsEstablished>(this);
 }
 
 TLoadSession::~TLoadSession()
@@ -96,15 +98,16 @@ void TLoadSession::DataAvailable(TObject*, WORD)
         if (FAwait == TAwait::None || FAwait == TAwait::Connect) continue;  // nothing of it is awaited
         FInput.append(chunk, static_cast<size_t>(received));
         TakeLines();
-        // A short receive took all there was; the platform tells of more.
-        if (received < ReceiveChunk) return;
+        // A short receive took all there was; the platform tells of more. What comes after
+        // STLS's go-ahead is the handshake's.
+        if (received < ReceiveChunk || FAwait == TAwait::Tls) return;
     }
 }
 
 void TLoadSession::TakeLines()
 {
     size_t taken = 0;
-    while (FAwait != TAwait::None) {
+    while (FAwait != TAwait::None && FAwait != TAwait::Tls) {
         const size_t lf = FInput.find('\n', taken);
         if (lf == String::npos) {
             const size_t bound = FInData ? TCustomWSocket::MaxRawLineLength : FTarget.Limits.StatusLine;
@@ -121,6 +124,7 @@ void TLoadSession::TakeLines()
     // A session ended meanwhile has nothing left here; one running keeps the rest of a line.
     if (FAwait == TAwait::None) FInput.clear();
     else FInput.erase(0, taken);
+    if (FAwait == TAwait::Tls) BeginHandshake();
 }
 
 void TLoadSession::HandleLine(String Line)
@@ -180,7 +184,18 @@ void TLoadSession::ReplyDone(bool Positive, const String& Reply)
         if (!Positive) return Fail(LoadErrorOfReply(Reply), Reply);
         FRecorder.Latency("greeting", ReplyMicros());
         FTimeStamp = Pop3Text::TimeStamp(Reply);
+        if (FTarget.StartTls) return Send("STLS", TAwait::Stls, "STLS");
         return NextStep();
+    case TAwait::Stls:
+        if (!Positive) {
+            // Nothing of the log-in goes over plain text.
+            FRecorder.Error(TLoadError::Tls, "STLS refused: " + Reply);
+            FFailed = true;
+            return SendQuit();
+        }
+        FRecorder.Latency("STLS", ReplyMicros());
+        FAwait = TAwait::Tls;  // begun once the reply's line has been taken
+        return;
     case TAwait::Capa: {
         String offered;
         for (const String& mechanism : FOffered) offered += (offered.empty() ? "" : " ") + mechanism;
@@ -208,7 +223,8 @@ void TLoadSession::ReplyDone(bool Positive, const String& Reply)
         else FRecorder.Error(LoadErrorOfReply(Reply), Reply);
         return End(FFailed ? TSessionEnd::Failed : TSessionEnd::Completed);
     case TAwait::None:
-    case TAwait::Connect: return;
+    case TAwait::Connect:
+    case TAwait::Tls: return;
     }
     // The log-in was refused: the session says goodbye.
     FRecorder.Error(LoadErrorOfReply(Reply), Reply);
@@ -226,6 +242,24 @@ void TLoadSession::NextStep()
     if (step.Kind == TLoadStepKind::Rset) FDeleted = 0;
     const String command = LoadStepCommand(step);
     Send(command, TAwait::Step, Pop3Text::CommandWord(command));
+}
+
+void TLoadSession::BeginHandshake()
+{
+    // Plain text after the go-ahead would be read as if it came over TLS.
+    if (!FInput.empty())
+        return Fail(TLoadError::Tls, "plain text came after the go-ahead for TLS (" + IntToStr(FInput.size()) + " octets)");
+    FName = "tls";
+    FDeadline = GetTickCount64() + static_cast<uint64_t>(FTarget.TimeOut) * 1000;
+    // A handshake that cannot begin, or fails at once, closes the connection: Closed tells.
+    if (!FSocket->BeginStartTls() && FAwait == TAwait::Tls) Fail(TLoadError::Tls, FSocket->TlsError());
+}
+
+void TLoadSession::TlsEstablished(TObject*)
+{
+    if (FAwait != TAwait::Tls) return;
+    FRecorder.Latency("tls", static_cast<uint64_t>(FSocket->TlsHandshakeTime() * 1000));
+    NextStep();
 }
 
 void TLoadSession::BeginLogIn()

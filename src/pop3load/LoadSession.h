@@ -1,6 +1,6 @@
 // One session of a load run: a small state machine driven by its socket's events on the run's
 // one thread, never waiting. It connects (over TLS from the first byte for pop3s), reads the
-// greeting, logs in as the client does (USER and PASS, APOP, or a SASL mechanism), runs the
+// greeting, takes STLS when asked, logs in as the client does (USER and PASS, APOP, or a SASL mechanism), runs the
 // profile's steps and reports each reply's latency, every error by kind and the mailbox as it
 // saw it to the recorder.
 #pragma once
@@ -23,7 +23,8 @@
 struct TLoadTarget {
     String Host;
     String Port;
-    bool Tls = false;  // pop3s: TLS from the first byte
+    bool Tls = false;       // pop3s: TLS from the first byte
+    bool StartTls = false;  // STLS right after the greeting
     String CAFile;
     TPop3LogInMethod LogInMethod = pop3UserPass;
     String AuthorizationId;
@@ -57,18 +58,20 @@ public:
     static const size_t ListingBound = 1000000;
 
 private:
-    enum class TAwait : uint8_t { None, Connect, Greeting, Capa, User, Pass, Apop, Auth, Step, Quit };
+    enum class TAwait : uint8_t { None, Connect, Greeting, Stls, Tls, Capa, User, Pass, Apop, Auth, Step, Quit };
 
     void Connected(TObject* Sender, WORD Error);
     void DataAvailable(TObject* Sender, WORD Error);
     void Closed(TObject* Sender, WORD Error);
     void SocketError(TObject* Sender);
+    void TlsEstablished(TObject* Sender);
 
     void TakeLines();
     void HandleLine(String Line);
     void DataLine(const String& Line);
     void ReplyDone(bool Positive, const String& Reply);
     void NextStep();
+    void BeginHandshake();
     void BeginLogIn();
     void BeginSasl(const String& Mechanism);
     void AnswerChallenge(const String& Reply);

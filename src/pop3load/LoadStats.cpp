@@ -11,8 +11,8 @@ const char* const ErrorNames[LoadErrorKinds] = {
     "SYS/TEMP", "SYS/PERM", "AUTH", "-ERR", "protocol", "over bound", "local",
 };
 
-const char* const Order[] = {"connect", "tls", "greeting", "login", "STAT", "LIST", "UIDL", "RETR",
-                             "TOP",     "NOOP", "DELE",    "RSET",  "QUIT"};
+const char* const Order[] = {"connect", "tls",  "greeting", "STLS", "login", "STAT", "LIST",
+                             "UIDL",    "RETR", "TOP",      "NOOP", "DELE",  "RSET", "QUIT"};
 
 }  // namespace
 

@@ -81,6 +81,7 @@ TLoadTarget TargetOf(const TLoadArguments& Args)
     target.Host = Args.Address.Host;
     target.Port = Args.Address.Port;
     target.Tls = Args.Address.Security == pop3Tls;
+    target.StartTls = Args.Address.Security == pop3Plain && !Args.PlainText;
     target.CAFile = Args.CAFile;
     target.LogInMethod = Args.LogInMethod;
     target.Steps = Args.Steps;

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "net/TlsCertificate.h"
@@ -173,6 +175,33 @@ TEST(TlsCertificate, WithoutTheCAFileTheTestRootIsNobodys)
     TCertificateCheck check;
     EXPECT_EQ(check.Verify(c.Session.PeerCertificate(), "localhost").Problem, TCertificateProblem::Untrusted);
     EXPECT_EQ(check.UseCAFile(ServerFile("missing.pem")), "cannot read the CA file " + ServerFile("missing.pem"));
+}
+
+TEST(TlsCertificate, ACAFileWrittenAgainIsReadAgain)
+{
+    auto contents = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    char folder[MAX_PATH];
+    GetTempPathA(MAX_PATH, folder);
+    const std::string path = std::string(folder) + "varnel-ca-" + std::to_string(GetCurrentProcessId()) + ".pem";
+    TTlsConnection c("good");
+    ASSERT_EQ(c.Handshake(), TTlsSession::tlsDone) << c.Session.ErrorText();
+    const struct {
+        const char* root;
+        TCertificateProblem problem;
+    } turns[] = {{"pki\\ca.pem", TCertificateProblem::None},
+                 {"pki\\stranger.pem", TCertificateProblem::Untrusted},
+                 {"pki\\ca.pem", TCertificateProblem::None}};
+    for (const auto& turn : turns) {
+        SCOPED_TRACE(turn.root);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << contents(ServerFile(turn.root));
+        TCertificateCheck check;
+        ASSERT_EQ(check.UseCAFile(path), "");
+        EXPECT_EQ(check.Verify(c.Session.PeerCertificate(), "localhost").Problem, turn.problem);
+    }
+    DeleteFileA(path.c_str());
 }
 
 TEST(TlsCertificate, TheFingerprintIsTheSha256OfTheCertificate)

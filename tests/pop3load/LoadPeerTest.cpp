@@ -102,6 +102,36 @@ TEST_F(LoadPeer, EachResponseCodeOfARefusedLogInIsItsOwnKind)
     }
 }
 
+TEST_F(LoadPeer, AnStlsThatDoesNotWorkIsATlsFailureAndNothingOfTheLogInIsSent)
+{
+    struct TCase {
+        const char* what;
+        std::vector<TStep> after;  // the server's part after STLS
+        std::string example;
+    };
+    const TCase cases[] = {
+        {"refused", {Send("-ERR Not now\r\n"), Expect("QUIT"), Send("+OK\r\n"), Close()}, "STLS refused: -ERR Not now"},
+        {"plain text after the go-ahead", {Send("+OK Begin TLS\r\n+OK injected\r\n"), Pause(500), Close()},
+         "plain text came after the go-ahead for TLS (14 octets)"},
+        {"closed in the handshake", {Send("+OK Begin TLS\r\n"), Pause(200), Close()},
+         "the server closed the connection during the TLS handshake"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TLoadRecorder fresh;
+        std::swap(recorder, fresh);
+        std::vector<TStep> script{Send("+OK ready\r\n"), Expect("STLS")};
+        script.insert(script.end(), c.after.begin(), c.after.end());
+        TScriptedPeer peer(script);
+        target.StartTls = true;
+        const TLoadStats& stats = Run(peer.Port());
+        EXPECT_TRUE(peer.Failures().empty()) << peer.Failures().front();
+        EXPECT_EQ(stats.ErrorCount(), 1u) << LoadReportText(stats);
+        EXPECT_EQ(Errors(TLoadError::Tls).Example, c.example);
+        EXPECT_EQ(stats.Latency.count("login"), 0u);
+    }
+}
+
 TEST_F(LoadPeer, AResetInTheMiddleOfTheListing)
 {
     TScriptedPeer peer({Send("+OK ready\r\n"), Expect("USER u"), Send("+OK\r\n"), Expect("PASS secret-pw"),
