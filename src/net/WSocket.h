@@ -69,6 +69,10 @@ bool StartWinSock(const String& LibraryName);
 // Process-wide: WinSock has been started and not cleaned up since; live socket components.
 bool WinSockStarted();
 int SocketInstanceCount();
+// Every address of a host as Addr takes it (a dotted IPv4 address as it is, otherwise the
+// resolver's, of either family, in its order); ESocketException "SetAddr: Cannot convert host
+// address '...'" when there is none.
+std::vector<TSocketAddress> ResolveHost(const String& Text);
 
 class TCustomWSocket : public TComponent {
 public:
@@ -183,6 +187,8 @@ public:
     // Properties.
     const String& Addr() const { return FHostText; }
     void SetAddr(const String& Value);
+    // Addr without a look-up: Name, and the addresses a look-up of it gave (ResolveHost).
+    void SetResolvedAddr(const String& Name, const std::vector<TSocketAddress>& Addresses);
     const String& Port() const { return FServiceText; }
     void SetPort(const String& Value);
     const String& Proto() const { return FTransportText; }

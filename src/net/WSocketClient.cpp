@@ -53,7 +53,8 @@ TSocketAddress IPv4Address(u_long Address)
     return a;
 }
 
-// Every address of Text, of either family, in the resolver's order.
+}  // namespace
+
 std::vector<TSocketAddress> ResolveHost(const String& Text)
 {
     String s = Trim(Text);
@@ -66,8 +67,6 @@ std::vector<TSocketAddress> ResolveHost(const String& Text)
     }
     throw ESocketException(Format("SetAddr: Cannot convert host address '%s'", {Text}));
 }
-
-}  // namespace
 
 void TCustomWSocket::SetProto(const String& Value)
 {
@@ -138,7 +137,17 @@ void TCustomWSocket::SetAddr(const String& Value)
     }
     FHostText = Value;
     FHaveAddr = false;
-    FAddresses = ResolveHost(Value);
+    SetResolvedAddr(Value, ResolveHost(Value));
+}
+
+void TCustomWSocket::SetResolvedAddr(const String& Name, const std::vector<TSocketAddress>& Addresses)
+{
+    if (FState != wsClosed) {
+        ReportError("Cannot change Addr if not closed");
+        return;
+    }
+    FHostText = Name;
+    FAddresses = Addresses;
     // The IPv4 side (UDP, and the address as IPv4 programs read it) takes the first IPv4 one.
     FSockAddr.sin_addr.s_addr = INADDR_ANY;
     for (const TSocketAddress& a : FAddresses) {
@@ -146,7 +155,7 @@ void TCustomWSocket::SetAddr(const String& Value)
         FSockAddr.sin_addr = reinterpret_cast<const sockaddr_in&>(a.Storage).sin_addr;
         break;
     }
-    FHaveAddr = true;
+    FHaveAddr = !FAddresses.empty();
 }
 
 void TCustomWSocket::Connect()

@@ -25,6 +25,11 @@ TLoadRun::~TLoadRun()
 
 void TLoadRun::Run()
 {
+    try {
+        FAddresses.Addresses = ResolveHost(FTarget.Host);
+    } catch (const ESocketException& e) {
+        FAddresses.Error = e.Message();
+    }
     FClock.Start();
     SetTimer(FWindow->Handle(), TickTimer, TickMs, nullptr);
     StartDue();
@@ -94,7 +99,7 @@ void TLoadRun::StartDue()
     for (uint32_t started = 0; started < FPlan.Sessions && Due(); ++started) {
         if (FIdle.empty()) {
             FSessions.emplace_back(new TLoadSession(
-                FTarget, FRecorder, [this](TLoadSession& session) { SessionEnded(session); }));
+                FTarget, FAddresses, FRecorder, [this](TLoadSession& session) { SessionEnded(session); }));
             FIdle.push_back(FSessions.back().get());
         }
         TLoadSession* session = FIdle.back();

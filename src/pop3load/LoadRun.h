@@ -48,6 +48,7 @@ private:
     uint64_t AllowedOpen(double Elapsed) const;
 
     const TLoadTarget& FTarget;
+    TLoadAddresses FAddresses;
     std::vector<TLoadAccount> FAccounts;
     TLoadPlan FPlan;
     TLoadRecorder& FRecorder;

@@ -17,8 +17,9 @@ String AwaitedName(const String& Name)
 
 }  // namespace
 
-TLoadSession::TLoadSession(const TLoadTarget& Target, TLoadRecorder& Recorder, TEnded Ended)
-    : FTarget(Target), FRecorder(Recorder), FEnded(std::move(Ended)), FSocket(new TWSocket(&FOwner))
+TLoadSession::TLoadSession(const TLoadTarget& Target, const TLoadAddresses& Addresses, TLoadRecorder& Recorder,
+                           TEnded Ended)
+    : FTarget(Target), FAddresses(Addresses), FRecorder(Recorder), FEnded(std::move(Ended)), FSocket(new TWSocket(&FOwner))
 {
     FSocket->SetUseTls(Target.Tls);
     FSocket->SetTlsCAFile(Target.CAFile);
@@ -59,11 +60,8 @@ void TLoadSession::Start(uint64_t Number, const TLoadAccount& Account)
     // A close forgets where the socket went.
     FSocket->SetProto("tcp");
     FSocket->SetPort(FTarget.Port);
-    try {
-        FSocket->SetAddr(FTarget.Host);
-    } catch (const ESocketException& e) {
-        return Fail(TLoadError::Local, e.Message());
-    }
+    if (FAddresses.Addresses.empty()) return Fail(TLoadError::Local, FAddresses.Error);
+    FSocket->SetResolvedAddr(FTarget.Host, FAddresses.Addresses);
     if (FAwait == TAwait::Connect) FSocket->Connect();
 }
 

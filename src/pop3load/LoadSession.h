@@ -33,6 +33,13 @@ struct TLoadTarget {
     TPop3Limits Limits;
 };
 
+// Where the run's host name led: looked up once for the run, so that no session holds the run's
+// one thread in the resolver. No address: Error says why.
+struct TLoadAddresses {
+    std::vector<TSocketAddress> Addresses;
+    String Error;
+};
+
 // As whom a session logs in: a password, or a token for XOAUTH2 and OAUTHBEARER.
 struct TLoadAccount {
     String UserName;
@@ -42,7 +49,7 @@ struct TLoadAccount {
 class TLoadSession {
 public:
     using TEnded = std::function<void(TLoadSession&)>;
-    TLoadSession(const TLoadTarget& Target, TLoadRecorder& Recorder, TEnded Ended);
+    TLoadSession(const TLoadTarget& Target, const TLoadAddresses& Addresses, TLoadRecorder& Recorder, TEnded Ended);
     ~TLoadSession();
     TLoadSession(const TLoadSession&) = delete;
     TLoadSession& operator=(const TLoadSession&) = delete;
@@ -87,6 +94,7 @@ private:
     uint64_t ReplyMicros() const { return static_cast<uint64_t>(FReplyClock.ElapsedMs() * 1000); }
 
     const TLoadTarget& FTarget;
+    const TLoadAddresses& FAddresses;
     TLoadRecorder& FRecorder;
     TEnded FEnded;
     TComponent FOwner{nullptr};
