@@ -149,8 +149,8 @@ TCertificateVerdict TCertificateCheck::Verify(PCCERT_CONTEXT Certificate, const 
     CERT_CHAIN_PARA chainPara = {};
     chainPara.cbSize = sizeof chainPara;
     PCCERT_CHAIN_CONTEXT chain = nullptr;
-    if (!CertGetCertificateChain(FRoots ? FRoots->Engine : nullptr, Certificate, nullptr, Certificate->hCertStore, &chainPara, 0, nullptr,
-                                 &chain))
+    HCERTCHAINENGINE engine = FRoots ? FRoots->Engine : nullptr;
+    if (!CertGetCertificateChain(engine, Certificate, nullptr, Certificate->hCertStore, &chainPara, 0, nullptr, &chain))
         return {TCertificateProblem::Other, "the certificate's chain cannot be built (" + Hex(GetLastError()) + ")"};
     std::wstring name = Wide(ServerName);
     SSL_EXTRA_CERT_CHAIN_POLICY_PARA ssl = {};
